@@ -1,0 +1,34 @@
+# Thin wrapper over CMake: every target installs what is missing first.
+BUILD_DIR ?= build
+BUILD_TYPE ?= RelWithDebInfo
+GENERATOR ?= Ninja
+CMAKE_FLAGS ?=
+CACHE_DIR ?= .cache
+
+SQLCIPHER_DIR := $(CACHE_DIR)/sqlcipher
+CONFIGURED := $(BUILD_DIR)/.configured
+
+.PHONY: all deps build test clean distclean
+
+all: build
+
+deps:
+	./tools/install-deps.sh
+	./tools/fetch-sqlcipher.sh $(SQLCIPHER_DIR)
+
+$(CONFIGURED): CMakeLists.txt | deps
+	cmake -S . -B $(BUILD_DIR) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+		-DSQLCIPHER_DIR=$(abspath $(SQLCIPHER_DIR)) $(CMAKE_FLAGS)
+	touch $@
+
+build: deps $(CONFIGURED)
+	cmake --build $(BUILD_DIR)
+
+test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure
+
+clean:
+	cmake --build $(BUILD_DIR) --target clean
+
+distclean:
+	rm -rf $(BUILD_DIR) $(CACHE_DIR)

@@ -1,0 +1,84 @@
+#include "db/database.hpp"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "base/os_error.hpp"
+
+namespace tarnwick {
+namespace {
+
+// SQLite cannot bind these: the key goes between x' and ' inside a double-quoted
+// string, with its own double quotes doubled.
+std::string quoted_raw_key(std::string_view key) {
+  std::string out = "\"x'";
+  for (char c : key) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  out += "'\"";
+  return out;
+}
+
+std::string single_quoted(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  out += '\'';
+  return out;
+}
+
+// Reading the schema fails on a wrong key or a file that is no database, before
+// anything is written.
+Status check_key(Connection& conn) {
+  auto stmt = TRY(conn.prepare("SELECT count(*) FROM sqlite_master"));
+  TRY(stmt.step_to_row());
+  return {};
+}
+
+Result<Database> make_database(Connection conn) {
+  Database db{Guarded<Connection>(std::move(conn))};
+  TRY(init_schema(db));
+  return db;
+}
+
+}  // namespace
+
+Result<Database> open_encrypted(const std::string& path, std::string_view key) {
+  auto conn = TRY(Connection::open(path));
+  TRY(conn.execute_batch("PRAGMA key = " + quoted_raw_key(key) + ";"));
+  TRY(check_key(conn));
+  return make_database(std::move(conn));
+}
+
+Result<Database> open_in_memory() { return make_database(TRY(Connection::open(":memory:"))); }
+
+bool is_plaintext_database(const std::string& path) {
+  auto conn = Connection::open(path);
+  return conn && check_key(*conn).has_value();
+}
+
+Status migrate_to_encrypted(const std::string& path, std::string_view key) {
+  const std::string copy_path = path + ".enc";
+  std::error_code ignored;
+  std::filesystem::remove(copy_path, ignored);
+
+  {
+    auto conn = Connection::open(path);
+    if (!conn) return fail("打开待迁移库失败: " + conn.error());
+    auto exported = conn->execute_batch("ATTACH DATABASE " + single_quoted(copy_path) +
+                                        " AS enc KEY " + quoted_raw_key(key) +
+                                        ";SELECT sqlcipher_export('enc');DETACH DATABASE enc;");
+    if (!exported) return fail("加密迁移失败: " + exported.error());
+  }
+
+  std::error_code renamed;
+  std::filesystem::rename(copy_path, path, renamed);
+  if (renamed) return fail("替换数据库文件失败: " + os_error_text(renamed));
+  return {};
+}
+
+}  // namespace tarnwick

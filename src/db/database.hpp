@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/guarded.hpp"
+#include "base/result.hpp"
+#include "db/sqlite.hpp"
+
+namespace tarnwick {
+
+// The one connection of the program, behind the database lock.
+struct Database {
+  Guarded<Connection> conn;
+};
+
+// Opens (or creates) the encrypted file with the 64-digit database key text as a raw
+// key, checks the key and makes sure of the schema. Errors are the engine's messages.
+Result<Database> open_encrypted(const std::string& path, std::string_view key);
+// The unkeyed in-memory database used until the first password is set.
+Result<Database> open_in_memory();
+// Whether the file reads as SQLite without a key. Callers ask only about existing files.
+bool is_plaintext_database(const std::string& path);
+// Encrypts a plaintext database in place through the copy path + ".enc".
+Status migrate_to_encrypted(const std::string& path, std::string_view key);
+
+// The program's tables, the late account columns and, in a new database, the seed data.
+Status init_schema(Database& db);
+Result<std::int64_t> count_institutions(Connection& conn);
+
+}  // namespace tarnwick

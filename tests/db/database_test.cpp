@@ -1,0 +1,131 @@
+#include "db/database.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/sql.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tarnwick {
+namespace {
+
+TEST(OpenEncrypted, CreatesASqlcipher4DefaultFormatFile) {
+  TempDir dir;
+  const std::string path = dir.file("tarnwick.db");
+  ASSERT_TRUE(open_encrypted(path, TEST_KEY).has_value());
+
+  auto unkeyed = Connection::open(path);
+  ASSERT_TRUE(unkeyed.has_value());
+  EXPECT_EQ(query_value(*unkeyed, "SELECT count(*) FROM sqlite_master"),
+            "error: file is not a database");
+  EXPECT_EQ(query_value(*unkeyed, "SELECT * FROM accounts"), "error: file is not a database");
+
+  // The key alone, with no other cipher setting, opens it: SQLCipher 4's defaults.
+  auto keyed = Connection::open(path);
+  execute(*keyed, "PRAGMA key = \"x'" + TEST_KEY + "'\";");
+  EXPECT_EQ(query_value(*keyed, "SELECT count(*) FROM accounts"), "15");
+  EXPECT_EQ(query_value(*keyed, "PRAGMA cipher_page_size"), "4096");
+  EXPECT_EQ(query_value(*keyed, "PRAGMA cipher_hmac_algorithm"), "HMAC_SHA512");
+  EXPECT_EQ(query_value(*keyed, "PRAGMA cipher_kdf_algorithm"), "PBKDF2_HMAC_SHA512");
+  EXPECT_EQ(query_value(*keyed, "PRAGMA foreign_keys"), "1");
+
+  // SQLCipher 3's settings cannot read it.
+  auto legacy = Connection::open(path);
+  execute(*legacy, "PRAGMA key = \"x'" + TEST_KEY + "'\"; PRAGMA cipher_compatibility = 3;");
+  EXPECT_EQ(query_value(*legacy, "SELECT count(*) FROM sqlite_master"),
+            "error: file is not a database");
+
+  EXPECT_EQ(std::filesystem::file_size(path) % 4096, 0u);
+  EXPECT_EQ(read_bytes(path).find("SQLite format 3"), std::string::npos);
+}
+
+TEST(OpenEncrypted, ReopensWithTheSameKeyAndKeepsTheData) {
+  TempDir dir;
+  const std::string path = dir.file("tarnwick.db");
+  {
+    auto db = open_encrypted(path, TEST_KEY);
+    ASSERT_TRUE(db.has_value());
+    execute(*db->conn.lock().value(), "INSERT INTO transactions (date, memo) VALUES ('2025-01-02', 'kept')");
+  }
+  auto again = open_encrypted(path, TEST_KEY);
+  ASSERT_TRUE(again.has_value()) << again.error();
+  EXPECT_EQ(query_value(*again->conn.lock().value(), "SELECT memo FROM transactions"), "kept");
+}
+
+TEST(OpenEncrypted, AWrongKeyFailsAtTheKeyCheckAndLeavesTheFileUnchanged) {
+  TempDir dir;
+  const std::string path = dir.file("tarnwick.db");
+  ASSERT_TRUE(open_encrypted(path, TEST_KEY).has_value());
+  const std::string before = read_bytes(path);
+
+  auto opened = open_encrypted(path, OTHER_KEY);
+  ASSERT_FALSE(opened.has_value());
+  EXPECT_EQ(opened.error(), "file is not a database");
+  EXPECT_EQ(read_bytes(path), before);
+}
+
+TEST(OpenEncrypted, FailsOnAPlaintextDatabaseAndOnOtherContent) {
+  TempDir dir;
+  const std::string plain = dir.file("plain.db");
+  {
+    auto conn = Connection::open(plain);
+    execute(*conn, "CREATE TABLE t (x); INSERT INTO t VALUES (1);");
+  }
+  const std::string text = dir.file("notes.txt");
+  write_bytes(text, std::string(8192, 'x'));
+
+  for (const auto& path : {plain, text}) {
+    auto opened = open_encrypted(path, TEST_KEY);
+    ASSERT_FALSE(opened.has_value()) << path;
+    EXPECT_EQ(opened.error(), "file is not a database");
+  }
+}
+
+TEST(OpenEncrypted, DoublesDoubleQuotesInTheKeyText) {
+  // A key text edited by hand cannot break out of the key statement.
+  TempDir dir;
+  const std::string path = dir.file("tarnwick.db");
+  const std::string odd_key = "ab\"; DROP TABLE accounts; --";
+  ASSERT_TRUE(open_encrypted(path, odd_key).has_value());
+  auto again = open_encrypted(path, odd_key);
+  ASSERT_TRUE(again.has_value()) << again.error();
+  EXPECT_EQ(query_value(*again->conn.lock().value(), "SELECT count(*) FROM accounts"), "15");
+}
+
+TEST(OpenEncrypted, RefusesAPathHoldingAZeroCharacter) {
+  auto opened = open_encrypted(std::string("a\0b", 3), TEST_KEY);
+  ASSERT_FALSE(opened.has_value());
+  EXPECT_EQ(opened.error(), "nul byte found in provided data at position: 1");
+}
+
+TEST(OpenInMemory, HoldsTheSchemaAndSeedWithoutAFile) {
+  auto db = open_in_memory();
+  ASSERT_TRUE(db.has_value());
+  auto conn = db->conn.lock().value();
+  EXPECT_EQ(query_value(*conn, "SELECT count(*) FROM accounts"), "15");
+  EXPECT_EQ(query_value(*conn, "SELECT count(*) FROM institutions"), "149");
+  EXPECT_EQ(query_value(*conn, "PRAGMA foreign_keys"), "1");
+}
+
+TEST(IsPlaintextDatabase, TellsPlainSqliteFromEverythingElse) {
+  TempDir dir;
+  const std::string plain = dir.file("plain.db");
+  {
+    auto conn = Connection::open(plain);
+    execute(*conn, "CREATE TABLE t (x)");
+  }
+  const std::string empty = dir.file("empty.db");
+  write_bytes(empty, "");
+  const std::string other = dir.file("other.db");
+  write_bytes(other, std::string(4096, '\x5a'));
+  const std::string encrypted = dir.file("encrypted.db");
+  ASSERT_TRUE(open_encrypted(encrypted, TEST_KEY).has_value());
+
+  EXPECT_TRUE(is_plaintext_database(plain));
+  EXPECT_TRUE(is_plaintext_database(empty));
+  EXPECT_FALSE(is_plaintext_database(other));
+  EXPECT_FALSE(is_plaintext_database(encrypted));
+  EXPECT_FALSE(is_plaintext_database((dir.path() / "missing" / "x.db").string()));
+}
+
+}  // namespace
+}  // namespace tarnwick
