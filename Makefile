@@ -4,6 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 GENERATOR ?= Ninja
 CMAKE_FLAGS ?=
 CACHE_DIR ?= .cache
+JOBS ?= $(shell nproc)
 
 SQLCIPHER_DIR := $(CACHE_DIR)/sqlcipher
 CONFIGURED := $(BUILD_DIR)/.configured
@@ -25,7 +26,7 @@ build: deps $(CONFIGURED)
 	cmake --build $(BUILD_DIR)
 
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure
+	cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
 
 clean:
 	cmake --build $(BUILD_DIR) --target clean
