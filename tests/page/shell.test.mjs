@@ -125,6 +125,25 @@ describe('toasts and the content security policy', () => {
     });
   });
 
+  test('the served page files carry the policy and no inline event handler', async () => {
+    const files = ['index.html', 'js/theme.js', 'js/i18n.js', 'js/app.js', 'js/dashboard.js', 'js/transactions.js', 'js/reports.js'];
+    for (const file of files) {
+      const response = await fetch(server.url + file);
+      assert.equal(response.status, 200, file);
+      assert.doesNotMatch(await response.text(), /\son[a-z]+\s*=/i, file);
+    }
+    const html = await (await fetch(server.url)).text();
+    const policy = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(html);
+    assert.deepEqual(policy?.[1].split('; '), [
+      "default-src 'self'",
+      "style-src 'self' 'unsafe-inline'",
+      "script-src 'self'",
+      "img-src 'self' data:",
+      "font-src 'self'",
+      "connect-src 'self'",
+    ]);
+  });
+
   test('the policy is in force: an inline handler is refused and reported', async () => {
     const session = await openPage(browser, {});
     try {
