@@ -1,0 +1,13 @@
+#include "crypto/bytes.hpp"
+
+#include <openssl/crypto.h>
+
+namespace tarnwick {
+
+void cleanse(void* data, std::size_t size) { OPENSSL_cleanse(data, size); }
+
+Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+std::string text_of(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+}  // namespace tarnwick
