@@ -8,6 +8,4 @@ void cleanse(void* data, std::size_t size) { OPENSSL_cleanse(data, size); }
 
 Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
-std::string text_of(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
 }  // namespace tarnwick

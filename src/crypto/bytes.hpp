@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -40,8 +39,7 @@ struct CleansingAllocator {
 // The one byte-sequence type of key management.
 using Bytes = std::vector<std::uint8_t, CleansingAllocator<std::uint8_t>>;
 
-// The bytes of a text (a password's UTF-8, a key text) and back.
+// The bytes of a text: a password's UTF-8, a key text.
 Bytes bytes_of(std::string_view text);
-std::string text_of(const Bytes& bytes);
 
 }  // namespace tarnwick

@@ -6,8 +6,6 @@
 
 namespace tarnwick {
 
-std::string format_failed_attempts(std::int32_t count) { return std::to_string(count); }
-
 std::int32_t parse_failed_attempts(std::string_view file_bytes) {
   if (!is_valid_utf8(file_bytes)) return 0;
   std::string_view text = trim_unicode_whitespace(file_bytes);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace tarnwick {
@@ -19,12 +18,9 @@ inline constexpr std::string_view RECOVERY_FILE = ".tnk_recovery";
 inline constexpr std::string_view SECURITY_QUESTION_FILE = ".tnk_squestion";
 // The answer hash: 64 lower-case hexadecimal digits, no line end.
 inline constexpr std::string_view ANSWER_HASH_FILE = ".tnk_sqhash";
-// The failed-unlock count in decimal, no line end.
+// The failed-unlock count in decimal: "-" for a negative value, no "+", no leading zeros,
+// no line end.
 inline constexpr std::string_view FAILED_ATTEMPTS_FILE = ".tnk_attempts";
-
-// The count as the failed-attempts file holds it: "-" for a negative value, no "+",
-// no leading zeros, no line end.
-std::string format_failed_attempts(std::int32_t count);
 
 // The count that the file's bytes hold: UTF-8 text, trimmed of Unicode white space,
 // a 32-bit decimal with an optional sign. Anything else counts as 0, since a damaged

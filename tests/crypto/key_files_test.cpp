@@ -47,16 +47,6 @@ INSTANTIATE_TEST_SUITE_P(
                                  0},
                     AttemptsCase{"3\xC3", 0}));
 
-TEST(FailedAttempts, WritesPlainDecimalThatReadsBack) {
-  for (std::int32_t count : {0, 1, 2, 10, -2, INT32_MAX, INT32_MIN}) {
-    std::string text = format_failed_attempts(count);
-    EXPECT_EQ(text.find_first_of("+ \n"), std::string::npos);
-    EXPECT_EQ(parse_failed_attempts(text), count);
-  }
-  EXPECT_EQ(format_failed_attempts(1), "1");
-  EXPECT_EQ(format_failed_attempts(-2), "-2");
-}
-
 TEST(KeyFileNames, AreTheFixedNamesOfTheDataDirectory) {
   EXPECT_EQ(MASTER_KEY_FILE, ".tnk_master_key");
   EXPECT_EQ(SALT_FILE, ".tnk_salt");

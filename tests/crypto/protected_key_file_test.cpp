@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "crypto/dpapi.hpp"
 #include "crypto/protection_key.hpp"
@@ -84,6 +86,22 @@ TEST_F(ProtectedKeyFile, EmptyContentStillWritesHeaderAndBlob) {
   ASSERT_TRUE(read.has_value()) << read.error();
   EXPECT_TRUE(read->content.empty());
   EXPECT_TRUE(read->is_protected);
+}
+
+TEST_F(ProtectedKeyFile, ConcurrentFirstUsesAgreeOnOneProtectionKey) {
+  // Whoever loses the race to create the key must use the winner's, never replace it.
+  std::vector<Result<Bytes>> blobs(8);
+  std::vector<std::thread> threads;
+  for (auto& blob : blobs) {
+    threads.emplace_back([&blob] { blob = dpapi_protect(bytes_of(KEY_TEXT)); });
+  }
+  for (auto& thread : threads) thread.join();
+  for (const auto& blob : blobs) {
+    ASSERT_TRUE(blob.has_value()) << blob.error();
+    EXPECT_EQ(dpapi_unprotect(*blob), bytes_of(KEY_TEXT));
+  }
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(key_path().parent_path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(ProtectedKeyFile, AHomeFolderRestoredElsewhereStillOpensIt) {
