@@ -11,7 +11,7 @@ CONFIGURED := $(BUILD_DIR)/.configured
 # npm ci writes this file; it is older than the lock file when node_modules is stale.
 NODE_MODULES := node_modules/.package-lock.json
 
-.PHONY: all deps build test page-test clean distclean
+.PHONY: all deps build test page-test bench clean distclean
 
 all: build
 
@@ -40,6 +40,13 @@ test: build
 # The page in Debian's Chromium, served by the loopback test bridge of this build.
 page-test:
 	TARNWICK_SERVE=$(abspath $(BUILD_DIR))/tools/tarnwick-serve node --test tests/page/
+
+# Timings only; nothing is asserted. BENCH_FLAGS takes Google Benchmark's options.
+BENCH_FLAGS ?=
+bench: deps $(CONFIGURED)
+	cmake --build $(BUILD_DIR) --target tarnwick_bench crypto_bench
+	$(BUILD_DIR)/bench/crypto_bench $(BENCH_FLAGS)
+	$(BUILD_DIR)/bench/tarnwick_bench $(BENCH_FLAGS)
 
 clean:
 	cmake --build $(BUILD_DIR) --target clean
