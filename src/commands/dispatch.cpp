@@ -31,6 +31,13 @@ struct Invocation {
   const Arguments args;
 };
 
+// The body's value as the JSON text of its answer type, or its error text.
+template <class T, class Writer>
+Result<std::string> encoded(Result<T> result, Writer write) {
+  if (!result) return fail(std::move(result).error());
+  return write(*result);
+}
+
 // Reads the arguments in table order, runs the body and writes its value as JSON.
 using Runner = Result<std::string> (*)(const Invocation&);
 
@@ -43,23 +50,23 @@ const Command COMMANDS[] = {
     {"cmd_lock",
      [](const Invocation& in) -> Result<std::string> {
        AppStateLock* state = TRY(in.state());
-       return cmd_lock(*state).transform(encode_bool_response);
+       return encoded(cmd_lock(*state), encode_bool_response);
      }},
     {"cmd_unlock",
      [](const Invocation& in) -> Result<std::string> {
        AppStateLock* state = TRY(in.state());
        auto password = TRY(in.args.text("password"));
-       return cmd_unlock(*state, password).transform(encode_bool_response);
+       return encoded(cmd_unlock(*state, password), encode_bool_response);
      }},
     {"cmd_has_setup",
      [](const Invocation& in) -> Result<std::string> {
        AppStateLock* state = TRY(in.state());
-       return cmd_has_setup(*state).transform(encode_bool_response);
+       return encoded(cmd_has_setup(*state), encode_bool_response);
      }},
     {"cmd_is_unlocked",
      [](const Invocation& in) -> Result<std::string> {
        AppStateLock* state = TRY(in.state());
-       return cmd_is_unlocked(*state).transform(encode_bool_response);
+       return encoded(cmd_is_unlocked(*state), encode_bool_response);
      }},
     {"cmd_set_password",
      [](const Invocation& in) -> Result<std::string> {
@@ -67,25 +74,25 @@ const Command COMMANDS[] = {
        auto password = TRY(in.args.text("password"));
        auto question = TRY(in.args.optional_text("securityQuestion"));
        auto answer = TRY(in.args.optional_text("securityAnswer"));
-       return cmd_set_password(*state, password, question, answer).transform(encode_text_response);
+       return encoded(cmd_set_password(*state, password, question, answer), encode_text_response);
      }},
     {"cmd_change_password",
      [](const Invocation& in) -> Result<std::string> {
        AppStateLock* state = TRY(in.state());
        auto current = TRY(in.args.text("currentPassword"));
        auto replacement = TRY(in.args.text("newPassword"));
-       return cmd_change_password(*state, current, replacement).transform(encode_bool_response);
+       return encoded(cmd_change_password(*state, current, replacement), encode_bool_response);
      }},
     {"cmd_get_security_question",
      [](const Invocation& in) -> Result<std::string> {
        AppStateLock* state = TRY(in.state());
-       return cmd_get_security_question(*state).transform(encode_text_response);
+       return encoded(cmd_get_security_question(*state), encode_text_response);
      }},
     {"cmd_forgot_password_verify",
      [](const Invocation& in) -> Result<std::string> {
        AppStateLock* state = TRY(in.state());
        auto answer = TRY(in.args.text("securityAnswer"));
-       return cmd_forgot_password_verify(*state, answer).transform(encode_text_response);
+       return encoded(cmd_forgot_password_verify(*state, answer), encode_text_response);
      }},
     {"cmd_forgot_password_reset",
      [](const Invocation& in) -> Result<std::string> {
@@ -94,37 +101,37 @@ const Command COMMANDS[] = {
        auto password = TRY(in.args.text("newPassword"));
        auto new_question = TRY(in.args.optional_text("newSecurityQuestion"));
        auto new_answer = TRY(in.args.optional_text("newSecurityAnswer"));
-       return cmd_forgot_password_reset(*state, answer, password, new_question, new_answer)
-           .transform(encode_bool_response);
+       return encoded(cmd_forgot_password_reset(*state, answer, password, new_question, new_answer),
+                      encode_bool_response);
      }},
     {"cmd_get_account_subtypes",
      [](const Invocation& in) -> Result<std::string> {
        auto category = TRY(in.args.text("category"));
-       return cmd_get_account_subtypes(category).transform(
-           list_response(serialize_account_subtype_option));
+       return encoded(cmd_get_account_subtypes(category),
+                      list_response(serialize_account_subtype_option));
      }},
     {"cmd_get_accounts",
      [](const Invocation& in) -> Result<std::string> {
        AppStateLock* state = TRY(in.state());
-       return cmd_get_accounts(*state).transform(list_response(serialize_account_info));
+       return encoded(cmd_get_accounts(*state), list_response(serialize_account_info));
      }},
     {"cmd_get_dashboard",
      [](const Invocation& in) -> Result<std::string> {
        AppStateLock* state = TRY(in.state());
-       return cmd_get_dashboard(*state).transform(encode_dashboard_response);
+       return encoded(cmd_get_dashboard(*state), encode_dashboard_response);
      }},
     {"cmd_get_countries",
      [](const Invocation& in) -> Result<std::string> {
        AppStateLock* state = TRY(in.state());
-       return cmd_get_countries(*state).transform(encode_text_list_response);
+       return encoded(cmd_get_countries(*state), encode_text_list_response);
      }},
     {"cmd_get_institutions",
      [](const Invocation& in) -> Result<std::string> {
        AppStateLock* state = TRY(in.state());
        auto country = TRY(in.args.optional_text("country"));
        auto category = TRY(in.args.optional_text("category"));
-       return cmd_get_institutions(*state, country, category)
-           .transform(list_response(serialize_institution));
+       return encoded(cmd_get_institutions(*state, country, category),
+                      list_response(serialize_institution));
      }},
     {"cmd_add_institution",
      [](const Invocation& in) -> Result<std::string> {
@@ -133,8 +140,8 @@ const Command COMMANDS[] = {
        auto name = TRY(in.args.text("name"));
        auto short_name = TRY(in.args.optional_text("shortName"));
        auto category = TRY(in.args.text("category"));
-       return cmd_add_institution(*state, country, name, short_name, category)
-           .transform(encode_institution_response);
+       return encoded(cmd_add_institution(*state, country, name, short_name, category),
+                      encode_institution_response);
      }},
     {"cmd_create_account",
      [](const Invocation& in) -> Result<std::string> {
@@ -145,14 +152,15 @@ const Command COMMANDS[] = {
        auto parent_id = TRY(in.args.optional_integer("parentId"));
        auto institution_id = TRY(in.args.optional_integer("institutionId"));
        auto subtype = TRY(in.args.optional_text("accountSubtype"));
-       return cmd_create_account(*state, code, name, type, parent_id, institution_id, subtype)
-           .transform(encode_account_response);
+       return encoded(
+           cmd_create_account(*state, code, name, type, parent_id, institution_id, subtype),
+           encode_account_response);
      }},
     {"cmd_get_transactions",
      [](const Invocation& in) -> Result<std::string> {
        AppStateLock* state = TRY(in.state());
        auto limit = TRY(in.args.optional_integer("limit"));
-       return cmd_get_transactions(*state, limit).transform(list_response(serialize_transaction));
+       return encoded(cmd_get_transactions(*state, limit), list_response(serialize_transaction));
      }},
     {"cmd_post_transaction",
      [](const Invocation& in) -> Result<std::string> {
@@ -160,34 +168,34 @@ const Command COMMANDS[] = {
        auto date = TRY(in.args.text("date"));
        auto memo = TRY(in.args.text("memo"));
        auto entries = TRY(in.args.entries("entries"));
-       return cmd_post_transaction(*state, date, memo, entries)
-           .transform(encode_transaction_response);
+       return encoded(cmd_post_transaction(*state, date, memo, entries),
+                      encode_transaction_response);
      }},
     {"cmd_void_transaction",
      [](const Invocation& in) -> Result<std::string> {
        AppStateLock* state = TRY(in.state());
        auto id = TRY(in.args.integer("transactionId"));
-       return cmd_void_transaction(*state, id).transform(encode_transaction_response);
+       return encoded(cmd_void_transaction(*state, id), encode_transaction_response);
      }},
     {"cmd_get_balance_sheet",
      [](const Invocation& in) -> Result<std::string> {
        AppStateLock* state = TRY(in.state());
        auto as_of = TRY(in.args.text("asOf"));
-       return cmd_get_balance_sheet(*state, as_of).transform(encode_balance_sheet_response);
+       return encoded(cmd_get_balance_sheet(*state, as_of), encode_balance_sheet_response);
      }},
     {"cmd_get_trial_balance",
      [](const Invocation& in) -> Result<std::string> {
        AppStateLock* state = TRY(in.state());
        auto as_of = TRY(in.args.optional_text("asOf"));
-       return cmd_get_trial_balance(*state, as_of)
-           .transform(list_response(serialize_trial_balance_row));
+       return encoded(cmd_get_trial_balance(*state, as_of),
+                      list_response(serialize_trial_balance_row));
      }},
     {"cmd_get_income_summary",
      [](const Invocation& in) -> Result<std::string> {
        AppStateLock* state = TRY(in.state());
        auto from = TRY(in.args.text("from"));
        auto to = TRY(in.args.text("to"));
-       return cmd_get_income_summary(*state, from, to).transform(encode_income_summary_response);
+       return encoded(cmd_get_income_summary(*state, from, to), encode_income_summary_response);
      }},
 };
 

@@ -1,6 +1,11 @@
 #include "commands/ledger_commands.hpp"
 
 #include "commands/state_frame.hpp"
+#include "ledger/balances.hpp"
+#include "ledger/dashboard.hpp"
+#include "ledger/posting.hpp"
+#include "ledger/reads.hpp"
+#include "ledger/reports.hpp"
 #include "ledger/subtypes.hpp"
 
 namespace tarnwick {

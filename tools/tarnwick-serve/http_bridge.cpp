@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/app_state.hpp"
 #include "base/json_out.hpp"
 #include "commands/dispatch.hpp"
 
