@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/app_state.hpp"
 #include "commands/dispatch.hpp"
 
 // What one handled call answered.
