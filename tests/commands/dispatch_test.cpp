@@ -58,8 +58,8 @@ class ArgumentRejection : public Dispatch, public testing::WithParamInterface<Re
 
 TEST_P(ArgumentRejection, AnswersTheReadersTextAndRunsNoBody) {
   const auto& c = GetParam();
-  CommandArgs args = c.args ? CommandArgs(nlohmann::json::parse(c.args))
-                            : CommandArgs(RawBody{"password=1"});
+  CommandArgs args =
+      c.args ? CommandArgs(nlohmann::json::parse(c.args)) : CommandArgs(RawBody{"password=1"});
   EXPECT_EQ(invoke_args(&state(), c.name, std::move(args)), failure(c.error));
   // The unlock body would have waited, counted or looked at files.
   EXPECT_TRUE(clock_.sleeps().empty());
@@ -143,8 +143,8 @@ class ArgumentAccepted : public Dispatch, public testing::WithParamInterface<Acc
 
 TEST_P(ArgumentAccepted, ReachesTheBody) {
   const auto& c = GetParam();
-  CommandArgs args = c.args ? CommandArgs(nlohmann::json::parse(c.args))
-                            : CommandArgs(RawBody{"\x01\x02"});
+  CommandArgs args =
+      c.args ? CommandArgs(nlohmann::json::parse(c.args)) : CommandArgs(RawBody{"\x01\x02"});
   EXPECT_EQ(invoke_args(&state(), c.name, std::move(args)), c.answer);
 }
 
@@ -210,8 +210,8 @@ TEST_F(Dispatch, NothingEscapesTheDispatcher) {
   CommandCall call{"cmd_lock", nlohmann::json::object(), [this] { return &state(); },
                    [](CommandResponse) { throw std::runtime_error("the page went away"); }};
   EXPECT_TRUE(handle_invoke(call));
-  CommandCall without_responder{"cmd_lock", nlohmann::json::object(),
-                                [this] { return &state(); }, nullptr};
+  CommandCall without_responder{"cmd_lock", nlohmann::json::object(), [this] { return &state(); },
+                                nullptr};
   EXPECT_TRUE(handle_invoke(without_responder));
 }
 

@@ -76,13 +76,14 @@ TEST_F(InstitutionCommands, AnUnreadableRowFailsTheWholeList) {
   sql_value("UPDATE institutions SET name = x'00ff' WHERE id = 3 RETURNING 1");
   Answer listed = call("cmd_get_institutions");
   EXPECT_FALSE(listed.ok);
-  EXPECT_TRUE(nlohmann::json::parse(listed.json).get<std::string>().starts_with("读取机构数据失败: "))
+  EXPECT_TRUE(
+      nlohmann::json::parse(listed.json).get<std::string>().starts_with("读取机构数据失败: "))
       << listed.json;
 }
 
 TEST_F(InstitutionCommands, AddedInstitutionsSortLastAndAreNotDeduplicated) {
-  auto added = value("cmd_add_institution",
-                     R"({"country":"ZZ","name":"自建银行","category":"state_bank"})");
+  auto added =
+      value("cmd_add_institution", R"({"country":"ZZ","name":"自建银行","category":"state_bank"})");
   const std::string created_at = added["created_at"];
   EXPECT_EQ(created_at.size(), std::string("2024-06-15 10:00:00").size());
   EXPECT_EQ(added, nlohmann::json({{"id", 150},
@@ -94,8 +95,9 @@ TEST_F(InstitutionCommands, AddedInstitutionsSortLastAndAreNotDeduplicated) {
                                    {"is_active", true},
                                    {"sort_order", 999},
                                    {"created_at", created_at}}));
-  auto again = value("cmd_add_institution",
-                     R"({"country":"ZZ","name":"自建银行","shortName":"","category":"state_bank"})");
+  auto again =
+      value("cmd_add_institution",
+            R"({"country":"ZZ","name":"自建银行","shortName":"","category":"state_bank"})");
   EXPECT_EQ(again["id"], 151);
   EXPECT_EQ(again["short_name"], "");
 
@@ -130,8 +132,9 @@ TEST_F(InstitutionCommands, CreateAccountAnswersTheStoredAccount) {
   EXPECT_EQ(account["is_active"], true);
   EXPECT_EQ(account["created_at"], sql_value("SELECT created_at FROM accounts WHERE id = 16"));
   EXPECT_EQ(account.size(), 7u);
-  EXPECT_EQ(sql_value("SELECT institution_id || ',' || account_subtype FROM accounts WHERE id = 16"),
-            "2,credit_card");
+  EXPECT_EQ(
+      sql_value("SELECT institution_id || ',' || account_subtype FROM accounts WHERE id = 16"),
+      "2,credit_card");
 
   auto accounts = value("cmd_get_accounts");
   EXPECT_EQ(accounts[0]["code"], " 1000");

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "app/app_state.hpp"
 #include "commands/dispatch.hpp"
@@ -15,7 +14,9 @@ struct Answer {
   std::string json;
 };
 
-inline bool operator==(const Answer& a, const Answer& b) { return a.ok == b.ok && a.json == b.json; }
+inline bool operator==(const Answer& a, const Answer& b) {
+  return a.ok == b.ok && a.json == b.json;
+}
 
 inline std::ostream& operator<<(std::ostream& out, const Answer& answer) {
   return out << (answer.ok ? "ok " : "failed ") << answer.json;

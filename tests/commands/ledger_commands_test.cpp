@@ -10,23 +10,23 @@ namespace tarnwick {
 namespace {
 
 // Account ids of the default chart, in code order.
-constexpr int CASH = 1;           // 1000, asset
-constexpr int OPENING = 7;        // 3100, equity
-constexpr int SALARY = 8;         // 4000, income
-constexpr int FOOD = 10;          // 5000, expense
+constexpr int CASH = 1;     // 1000, asset
+constexpr int OPENING = 7;  // 3100, equity
+constexpr int SALARY = 8;   // 4000, income
+constexpr int FOOD = 10;    // 5000, expense
 
 std::string lines(int debit_account, int credit_account, double amount) {
   return "[{\"account_id\":" + std::to_string(debit_account) +
-         ",\"debit_amount\":" + std::to_string(amount) +
-         ",\"credit_amount\":0},[" + std::to_string(credit_account) + ",0," +
-         std::to_string(amount) + ",\"line memo\"]]";
+         ",\"debit_amount\":" + std::to_string(amount) + ",\"credit_amount\":0},[" +
+         std::to_string(credit_account) + ",0," + std::to_string(amount) + ",\"line memo\"]]";
 }
 
 using LedgerCommands = UnlockedBooks;
 
 TEST_F(LedgerCommands, PostsAndVoidsWithCompactAnswersOfTheStoredTransaction) {
   Answer posted = call("cmd_post_transaction", R"({"date":"2024-06-01","memo":"期初",)"
-                                               R"("entries":)" + lines(CASH, OPENING, 100) + "}");
+                                               R"("entries":)" +
+                                                   lines(CASH, OPENING, 100) + "}");
   ASSERT_TRUE(posted.ok) << posted.json;
   std::string created_at = nlohmann::json::parse(posted.json)["created_at"];
   EXPECT_EQ(posted.json,
@@ -39,7 +39,8 @@ TEST_F(LedgerCommands, PostsAndVoidsWithCompactAnswersOfTheStoredTransaction) {
 
   Answer voided = call("cmd_void_transaction", R"({"transactionId":1})");
   ASSERT_TRUE(voided.ok) << voided.json;
-  EXPECT_TRUE(voided.json.starts_with(R"({"id":1,"date":"2024-06-01","memo":"期初","is_voided":true,)"));
+  EXPECT_TRUE(
+      voided.json.starts_with(R"({"id":1,"date":"2024-06-01","memo":"期初","is_voided":true,)"));
 
   ASSERT_TRUE(call("cmd_post_transaction",
                    R"({"date":"2024-05-01","memo":"","entries":)" + lines(FOOD, CASH, 12.5) + "}")
@@ -67,8 +68,8 @@ TEST_F(LedgerCommands, AccountBalancesIncludeEveryDescendantAndSkipVoidedTransac
   ASSERT_TRUE(call("cmd_post_transaction", R"({"date":"2030-01-01","memo":"","entries":)" +
                                                lines(pocket, OPENING, 30) + "}")
                   .ok);
-  ASSERT_TRUE(call("cmd_post_transaction", R"({"date":"2024-01-01","memo":"","entries":)" +
-                                               lines(CASH, OPENING, 500) + "}")
+  ASSERT_TRUE(call("cmd_post_transaction",
+                   R"({"date":"2024-01-01","memo":"","entries":)" + lines(CASH, OPENING, 500) + "}")
                   .ok);
   ASSERT_TRUE(call("cmd_void_transaction", R"({"transactionId":2})").ok);
 
@@ -86,30 +87,35 @@ TEST_F(LedgerCommands, AccountBalancesIncludeEveryDescendantAndSkipVoidedTransac
 }
 
 TEST_F(LedgerCommands, ReportsAreWrittenMemberByMemberInTheirOrder) {
-  ASSERT_TRUE(call("cmd_post_transaction", R"({"date":"2024-06-03","memo":"","entries":)" +
-                                               lines(CASH, SALARY, 800) + "}")
+  ASSERT_TRUE(call("cmd_post_transaction",
+                   R"({"date":"2024-06-03","memo":"","entries":)" + lines(CASH, SALARY, 800) + "}")
                   .ok);
-  ASSERT_TRUE(call("cmd_post_transaction", R"({"date":"2024-06-10","memo":"","entries":)" +
-                                               lines(FOOD, CASH, 50) + "}")
+  ASSERT_TRUE(call("cmd_post_transaction",
+                   R"({"date":"2024-06-10","memo":"","entries":)" + lines(FOOD, CASH, 50) + "}")
                   .ok);
 
   Answer sheet = call("cmd_get_balance_sheet", R"({"asOf":"2024-06-30"})");
   ASSERT_TRUE(sheet.ok);
-  EXPECT_TRUE(sheet.json.starts_with(R"({"as_of":"2024-06-30","asset_accounts":[{"account":{"id":1,)"));
-  EXPECT_TRUE(sheet.json.ends_with(R"("total_assets":750.0,"total_liabilities":0.0,"total_equity":0.0})"))
+  EXPECT_TRUE(
+      sheet.json.starts_with(R"({"as_of":"2024-06-30","asset_accounts":[{"account":{"id":1,)"));
+  EXPECT_TRUE(
+      sheet.json.ends_with(R"("total_assets":750.0,"total_liabilities":0.0,"total_equity":0.0})"))
       << sheet.json;
 
   Answer summary = call("cmd_get_income_summary", R"({"from":"2024-06-01","to":"2024-06-30"})");
   ASSERT_TRUE(summary.ok);
-  EXPECT_TRUE(summary.json.starts_with(R"({"from":"2024-06-01","to":"2024-06-30","income_accounts":[)"));
-  EXPECT_TRUE(summary.json.ends_with(R"("total_income":800.0,"total_expenses":50.0,"net_income":750.0})"))
+  EXPECT_TRUE(
+      summary.json.starts_with(R"({"from":"2024-06-01","to":"2024-06-30","income_accounts":[)"));
+  EXPECT_TRUE(
+      summary.json.ends_with(R"("total_income":800.0,"total_expenses":50.0,"net_income":750.0})"))
       << summary.json;
 
   Answer dashboard = call("cmd_get_dashboard");
   ASSERT_TRUE(dashboard.ok);
-  EXPECT_TRUE(dashboard.json.starts_with(R"({"total_assets":750.0,"total_liabilities":0.0,)"
-                                         R"("net_worth":750.0,"income_this_month":800.0,)"
-                                         R"("expense_this_month":50.0,"recent_transactions":[{"id":2,)"))
+  EXPECT_TRUE(
+      dashboard.json.starts_with(R"({"total_assets":750.0,"total_liabilities":0.0,)"
+                                 R"("net_worth":750.0,"income_this_month":800.0,)"
+                                 R"("expense_this_month":50.0,"recent_transactions":[{"id":2,)"))
       << dashboard.json;
   EXPECT_TRUE(dashboard.json.ends_with(R"(],"account_count":15})"));
 
@@ -128,7 +134,8 @@ TEST_F(LedgerCommands, SubtypesNeedNoStateAndUnknownCategoriesAnswerAnEmptyList)
   auto options = nlohmann::json::parse(
       invoke_args(nullptr, "cmd_get_account_subtypes", R"({"category":"10-01"})"_json).json);
   ASSERT_FALSE(options.empty());
-  EXPECT_EQ(options[0], R"({"value":"checking","display_zh":"活期账户","display_en":"Checking"})"_json);
+  EXPECT_EQ(options[0],
+            R"({"value":"checking","display_zh":"活期账户","display_en":"Checking"})"_json);
 }
 
 TEST_F(LedgerCommands, ABrokenDatabaseLockAnswersItsTextUntilRestart) {

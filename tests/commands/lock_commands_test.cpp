@@ -1,8 +1,7 @@
 #include "commands/lock_commands.hpp"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 

@@ -116,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                  success(R"("问题")")},
         ReadCase{"untrimmed", "问题", HASH_OF_KNOWN_ANSWER.c_str(), " 蓝色",
                  failure("安全问题答案错误")},
-        ReadCase{"no question file", nullptr, HASH_OF_KNOWN_ANSWER.c_str(),
-                 KNOWN_ANSWER.c_str(), success(R"("")")},
+        ReadCase{"no question file", nullptr, HASH_OF_KNOWN_ANSWER.c_str(), KNOWN_ANSWER.c_str(),
+                 success(R"("")")},
         ReadCase{"empty hash", "问题", "", KNOWN_ANSWER.c_str(), failure("未设置安全问题")},
         ReadCase{"no hash file", "问题", nullptr, KNOWN_ANSWER.c_str(), failure("读取文件失败")},
         ReadCase{"hash not UTF-8", "问题", "\xff", KNOWN_ANSWER.c_str(),
@@ -156,8 +156,7 @@ TEST_F(PasswordRecovery, AResetWithANewAnswerAndQuestionReplacesThem) {
 }
 
 TEST_F(PasswordRecovery, AnEmptyNewAnswerBecomesTheAnswer) {
-  EXPECT_EQ(reset({{"securityAnswer", KNOWN_ANSWER}, {"newSecurityAnswer", ""}}),
-            success("true"));
+  EXPECT_EQ(reset({{"securityAnswer", KNOWN_ANSWER}, {"newSecurityAnswer", ""}}), success("true"));
   EXPECT_EQ(verify(""), success(nlohmann::json(KNOWN_QUESTION).dump()));
   EXPECT_EQ(read(".tnk_squestion"), KNOWN_QUESTION);
 }

@@ -1,6 +1,5 @@
-#include <openssl/evp.h>
-
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include "db/sqlite.hpp"
 #include "invoke.hpp"
@@ -13,7 +12,7 @@ namespace tarnwick {
 namespace {
 
 constexpr const char* ALREADY_SET_UP = "密码已设置，请先解锁再重新设置密码";
-const std::vector<std::string> KEY_FILES = {".tnk_master_key", ".tnk_salt",    ".tnk_dbkey",
+const std::vector<std::string> KEY_FILES = {".tnk_master_key", ".tnk_salt",      ".tnk_dbkey",
                                             ".tnk_recovery",   ".tnk_squestion", ".tnk_sqhash"};
 
 std::string base64_decoded(const std::string& text) {
@@ -158,7 +157,8 @@ TEST_P(RecoveryFilesWhen, AQuestionAndANonBlankAnswerAreGiven) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecoveryFilesWhen,
     testing::Values(
-        RecoveryCase{"blank answer", {{"securityQuestion", "q"}, {"securityAnswer", " \t\n"}}, false},
+        RecoveryCase{
+            "blank answer", {{"securityQuestion", "q"}, {"securityAnswer", " \t\n"}}, false},
         RecoveryCase{"no answer", {{"securityQuestion", "q"}, {"securityAnswer", nullptr}}, false},
         RecoveryCase{"no question", {{"securityAnswer", "a"}}, false},
         RecoveryCase{"empty question", {{"securityQuestion", ""}, {"securityAnswer", "a"}}, true}));
@@ -180,10 +180,9 @@ TEST_F(PasswordSetUp, ALockedProgramRefusesToSetUpOverAnExistingPassword) {
   const auto before = key_files();
   const std::string books = read("tarnwick.db");
 
-  EXPECT_EQ(set_password({{"password", "20240101"},
-                          {"securityQuestion", "q"},
-                          {"securityAnswer", "a"}}),
-            failure(ALREADY_SET_UP));
+  EXPECT_EQ(
+      set_password({{"password", "20240101"}, {"securityQuestion", "q"}, {"securityAnswer", "a"}}),
+      failure(ALREADY_SET_UP));
   EXPECT_EQ(key_files(), before);
   EXPECT_EQ(read("tarnwick.db"), books);
   EXPECT_EQ(call("cmd_is_unlocked"), success("false"));

@@ -45,9 +45,7 @@ class DataDirTest : public testing::Test {
   std::string db_path() const { return file("tarnwick.db"); }
 
   // The program's start over the data directory, as after a restart: locked.
-  std::unique_ptr<AppStateLock> start() {
-    return std::make_unique<AppStateLock>(init_app_state());
-  }
+  std::unique_ptr<AppStateLock> start() { return std::make_unique<AppStateLock>(init_app_state()); }
 
   // The files a set-up with KNOWN_PASSWORD leaves, and the encrypted database with
   // the default chart of accounts.
@@ -66,6 +64,7 @@ class DataDirTest : public testing::Test {
   }
 
   void write(const std::string& name, const Bytes& bytes) {
+    std::filesystem::create_directories(dir());
     auto written = write_file_atomically(file(name), bytes);
     ASSERT_TRUE(written.has_value()) << written.error();
   }
