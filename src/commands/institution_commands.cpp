@@ -1,16 +1,13 @@
 #include "commands/institution_commands.hpp"
 
-#include <array>
 #include <string_view>
 
 #include "commands/state_frame.hpp"
 #include "db/columns.hpp"
+#include "ledger/account_type.hpp"
 
 namespace tarnwick {
 namespace {
-
-constexpr std::array<std::string_view, 5> ACCOUNT_TYPES = {"asset", "liability", "equity", "income",
-                                                           "expense"};
 
 template <class T>
 Status bind_optional(Statement& stmt, int index, const std::optional<T>& value) {

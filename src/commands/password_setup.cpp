@@ -71,11 +71,10 @@ Result<std::string> first_set_up(AppState& app, const KeyFilePaths& files,
 
 // The books stay on the file they are on: the held master key is wrapped anew, so the
 // database key text, and with it the database, stays as it is.
-Result<std::string> set_up_again(AppState& app, const KeyFilePaths& files,
+Result<std::string> set_up_again(const KeyFilePaths& files, const Bytes& master_key,
                                  const std::string& password,
                                  const std::optional<std::string>& question,
                                  const std::optional<std::string>& answer) {
-  Bytes master_key = std::move(app.crypto.held_key_for_set_up()).value();
   Bytes salt = generate_salt();
   TRY(write_master_key_files(files, master_key, password, salt));
   TRY(write_recovery_files(files, master_key, question, answer));
@@ -90,10 +89,14 @@ Result<std::string> cmd_set_password(AppStateLock& state, const std::string& pas
                                      const std::optional<std::string>& security_answer) {
   auto app = TRY(lock_app_state(state));
   KeyFilePaths files(app->data_dir);
-  bool set_up = entry_exists(files.master_key) || entry_exists(files.dbkey);
-  if (set_up && !app->crypto.is_unlocked()) return fail(ALREADY_SET_UP);
+  // Either file means the books may be keyed from a master key already.
+  if (entry_exists(files.master_key) || entry_exists(files.dbkey)) {
+    std::optional<Bytes> master_key = app->crypto.held_key_for_set_up();
+    if (!master_key) return fail(ALREADY_SET_UP);
+    TRY(validate_password(password));
+    return set_up_again(files, *master_key, password, security_question, security_answer);
+  }
   TRY(validate_password(password));
-  if (set_up) return set_up_again(*app, files, password, security_question, security_answer);
   return first_set_up(*app, files, password, security_question, security_answer);
 }
 
