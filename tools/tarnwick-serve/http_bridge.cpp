@@ -43,42 +43,37 @@ void answer(httplib::Response& response, int status, std::string json) {
   response.set_content(std::move(json), JSON_TYPE);
 }
 
-// The embedded page files are not part of the program yet: every path is missing.
-std::optional<std::string> find_asset(std::string_view /*path*/) { return std::nullopt; }
+// One command call, delivered as the window delivers it: one at a time.
+void invoke(AppStateLock& state, const httplib::Request& request, httplib::Response& response) {
+  static std::mutex one_call_at_a_time;
+
+  std::string name = request.matches[1];
+  auto args = read_arguments(request);
+  if (!args) return answer(response, 400, json_string(args.error()));
+
+  std::optional<CommandResponse> delivered;
+  CommandCall call{name, std::move(*args), [&state] { return &state; },
+                   [&delivered](CommandResponse r) { delivered = std::move(r); }};
+  bool handled;
+  {
+    std::lock_guard<std::mutex> held(one_call_at_a_time);
+    handled = handle_invoke(call);
+  }
+  if (!handled) return answer(response, 404, json_string("Command " + name + " not found"));
+  answer(response, delivered->ok ? 200 : 400, std::move(delivered->json));
+}
 
 }  // namespace
 
 void install_routes(httplib::Server& server, AppStateLock& state) {
-  // The window delivers one call at a time; so does this bridge.
-  static std::mutex dispatch_mutex;
-
   server.Post(R"(/invoke/(.+))",
               [&state](const httplib::Request& request, httplib::Response& response) {
-                std::string name = request.matches[1];
-                auto args = read_arguments(request);
-                if (!args) return answer(response, 400, json_string(args.error()));
-
-                std::optional<CommandResponse> delivered;
-                CommandCall call{name, std::move(*args), [&state] { return &state; },
-                                 [&delivered](CommandResponse r) { delivered = std::move(r); }};
-                bool handled;
-                {
-                  std::lock_guard<std::mutex> one_at_a_time(dispatch_mutex);
-                  handled = handle_invoke(call);
-                }
-                if (!handled)
-                  return answer(response, 404, json_string("Command " + name + " not found"));
-                answer(response, delivered->ok ? 200 : 400, std::move(delivered->json));
+                invoke(state, request, response);
               });
-
-  server.Get(R"(/(.*))", [](const httplib::Request& request, httplib::Response& response) {
-    auto asset = find_asset(request.matches[1].str());
-    if (!asset) {
-      response.status = 404;
-      return;
-    }
-    response.set_content(std::move(*asset), "application/octet-stream");
-  });
+  // The page's files belong here, served from the embedded asset table by the window's
+  // lookup rules once that table exists; until then every path is missing.
+  server.Get(R"(/.*)",
+             [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
 }
 
 }  // namespace tarnwick
