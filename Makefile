@@ -39,7 +39,7 @@ test: build
 
 # The page in Debian's Chromium, served by the loopback test bridge of this build.
 page-test:
-	TARNWICK_SERVE=$(abspath $(BUILD_DIR))/tools/tarnwick-serve node --test tests/page/
+	TARNWICK_SERVE=$(abspath $(BUILD_DIR))/tools/tarnwick-serve/tarnwick-serve node --test tests/page/
 
 # Timings only; nothing is asserted. BENCH_FLAGS takes Google Benchmark's options.
 BENCH_FLAGS ?=
