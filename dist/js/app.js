@@ -22,10 +22,13 @@ function escapeHTML(str) {
     .replace(/'/g, '&#39;');
 }
 
-// The amount format is fixed to zh-CN; it does not follow the page language.
+// The amount format is fixed to zh-CN; it does not follow the page language. The
+// engine's sums can be negative zero, which is no debt: only a negative amount that
+// still shows a digit after rounding gets its minus sign.
 const CURRENCY_FORMAT = new Intl.NumberFormat('zh-CN', {
   minimumFractionDigits: 2,
   maximumFractionDigits: 2,
+  signDisplay: 'negative',
 });
 
 function formatCurrency(amount) {

@@ -111,6 +111,9 @@ describe('native run mode', () => {
         ['child-row', '5201', '<img src=x onerror="window.hacked=1"> Rent & Co', '¥0.00'],
       ]);
       assert.deepEqual(rows[4], ['parent-row', '2100', '信用卡', '¥2,000.00']);
+      // An account without postings sums to negative zero in the engine; it shows as zero.
+      assert.deepEqual(rows[3], ['parent-row', '2000', '应付账款', '¥0.00']);
+      assert.deepEqual(rows[0], ['parent-row', '1000', '现金', '¥-500.00']);
       assert.equal(await page.locator('#view-container img').count(), 0);
       assert.equal(await page.evaluate(() => window.hacked), undefined);
       await screenshot(page, 'native-accounts');
