@@ -15,7 +15,7 @@ namespace {
 
 // The page lives under a scheme of its own, so no outside address can pass for it.
 constexpr const char* SCHEME = "tarnwick";
-constexpr std::string_view ORIGIN = "tarnwick://localhost/";
+constexpr const char* PAGE_ORIGIN = "tarnwick://localhost";
 constexpr const char* CHANNEL = "tarnwick";
 // Commands addressed to the shell or one of its plug-ins rather than to the program.
 constexpr std::string_view SHELL_COMMAND_PREFIX = "plugin:";
@@ -125,6 +125,17 @@ GdkPixbuf* window_icon(std::span<const std::uint8_t, WINDOW_ICON_BYTES> rgba) {
 
 }  // namespace
 
+// WebKitGTK runs every fetch() of a custom scheme in CORS mode, even one from the page's
+// own origin, so the page could not read its own files (its string tables) without this
+// header. It can go when the engine treats same-origin custom-scheme fetches as same-origin.
+namespace webkit_workaround {
+void allow_own_origin(WebKitURISchemeResponse* response) {
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", PAGE_ORIGIN);
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+}
+}  // namespace webkit_workaround
+
 Result<std::unique_ptr<Backend>> Backend::create(AppContext context, CommandHandler handler,
                                                  bool open_links_externally) {
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
@@ -210,7 +221,8 @@ void Backend::open_window(const WindowSettings& settings) {
                                             "user-content-manager", content_, nullptr));
   g_signal_connect(view, "decide-policy", G_CALLBACK(&Backend::decide_policy), this);
   gtk_container_add(GTK_CONTAINER(window), view);
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), (std::string(ORIGIN) + settings.url).c_str());
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view),
+                           (std::string(PAGE_ORIGIN) + "/" + settings.url).c_str());
 
   g_signal_connect(window, "destroy", G_CALLBACK(&Backend::window_destroyed), this);
   ++open_windows_;
@@ -238,6 +250,7 @@ void Backend::serve(WebKitURISchemeRequest* request, gpointer self) {
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
   webkit_uri_scheme_response_set_content_type(response, std::string(file->content_type).c_str());
+  webkit_workaround::allow_own_origin(response);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
