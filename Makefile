@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 SQLCIPHER_DIR := $(CACHE_DIR)/sqlcipher
 CONFIGURED := $(BUILD_DIR)/.configured
 
-.PHONY: all deps build test clean distclean
+.PHONY: all deps build test bench clean distclean
 
 all: build
 
@@ -27,6 +27,13 @@ build: deps $(CONFIGURED)
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
+
+# Timings only; nothing is asserted. BENCH_FLAGS takes Google Benchmark's options.
+BENCH_FLAGS ?=
+bench: deps $(CONFIGURED)
+	cmake --build $(BUILD_DIR) --target tarnwick_bench crypto_bench
+	$(BUILD_DIR)/bench/crypto_bench $(BENCH_FLAGS)
+	$(BUILD_DIR)/bench/tarnwick_bench $(BENCH_FLAGS)
 
 clean:
 	cmake --build $(BUILD_DIR) --target clean

@@ -110,21 +110,21 @@ std::string Statement::column_name(int column) const {
   return name != nullptr ? name : "";
 }
 
-Result<Transaction> Transaction::begin(Connection& conn) {
+Result<DatabaseTransaction> DatabaseTransaction::begin(Connection& conn) {
   if (auto begun = conn.execute_batch("BEGIN"); !begun) {
     return fail("开始数据库事务失败: " + begun.error());
   }
-  return Transaction(&conn);
+  return DatabaseTransaction(&conn);
 }
 
-Transaction::Transaction(Transaction&& other) noexcept
+DatabaseTransaction::DatabaseTransaction(DatabaseTransaction&& other) noexcept
     : conn_(std::exchange(other.conn_, nullptr)) {}
 
-Transaction::~Transaction() {
+DatabaseTransaction::~DatabaseTransaction() {
   if (conn_ != nullptr) (void)conn_->execute_batch("ROLLBACK");
 }
 
-Status Transaction::commit() {
+Status DatabaseTransaction::commit() {
   auto committed = conn_->execute_batch("COMMIT");
   if (!committed) return fail("提交数据库事务失败: " + committed.error());
   conn_ = nullptr;

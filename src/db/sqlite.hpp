@@ -78,18 +78,19 @@ class Statement {
   std::unique_ptr<sqlite3_stmt, Finalize> stmt_;
 };
 
-// A database transaction that rolls back unless committed.
-class Transaction {
+// A database transaction that rolls back unless committed. Named apart from the
+// journal's Transaction record, which shares the namespace.
+class DatabaseTransaction {
  public:
-  static Result<Transaction> begin(Connection& conn);
-  Transaction(Transaction&& other) noexcept;
-  Transaction& operator=(Transaction&&) = delete;
-  ~Transaction();
+  static Result<DatabaseTransaction> begin(Connection& conn);
+  DatabaseTransaction(DatabaseTransaction&& other) noexcept;
+  DatabaseTransaction& operator=(DatabaseTransaction&&) = delete;
+  ~DatabaseTransaction();
 
   Status commit();
 
  private:
-  explicit Transaction(Connection* conn) : conn_(conn) {}
+  explicit DatabaseTransaction(Connection* conn) : conn_(conn) {}
   Connection* conn_;
 };
 

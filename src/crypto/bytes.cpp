@@ -1,0 +1,11 @@
+#include "crypto/bytes.hpp"
+
+#include <openssl/crypto.h>
+
+namespace tarnwick {
+
+void cleanse(void* data, std::size_t size) { OPENSSL_cleanse(data, size); }
+
+Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+}  // namespace tarnwick

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+
+#include "base/guarded.hpp"
+#include "crypto/bytes.hpp"
+
+namespace tarnwick {
+
+// The lock state of the running program: unlocked exactly while a master key is held.
+// It only gates the data commands; nothing reads the key back. A dropped key's memory
+// is cleansed before it is freed (Bytes does that).
+class CryptoManager {
+ public:
+  bool is_unlocked() const;
+  // Takes over the key, dropping any earlier one.
+  void set_key(Bytes key);
+  void lock();
+
+ private:
+  // Each operation holds the lock only for its one step; a broken lock stops the program.
+  auto hold() const { return master_key_.lock_or_stop("CryptoManager Mutex poisoned"); }
+
+  mutable Guarded<std::optional<Bytes>> master_key_;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace tarnwick {
+
+// The key files of the data directory, beside the database file.
+// The master key as a key blob under the password key (60 bytes).
+inline constexpr std::string_view MASTER_KEY_FILE = ".tnk_master_key";
+// The salt of the password key (SALT_LEN random bytes).
+inline constexpr std::string_view SALT_FILE = ".tnk_salt";
+// The database key text in a protected key file.
+inline constexpr std::string_view DB_KEY_FILE = ".tnk_dbkey";
+// The master key as a key blob under the recovery key (60 bytes).
+inline constexpr std::string_view RECOVERY_FILE = ".tnk_recovery";
+// The security question as UTF-8 text exactly as given, no line end.
+inline constexpr std::string_view SECURITY_QUESTION_FILE = ".tnk_squestion";
+// The answer hash: 64 lower-case hexadecimal digits, no line end.
+inline constexpr std::string_view ANSWER_HASH_FILE = ".tnk_sqhash";
+// The failed-unlock count in decimal: "-" for a negative value, no "+", no leading zeros,
+// no line end.
+inline constexpr std::string_view FAILED_ATTEMPTS_FILE = ".tnk_attempts";
+
+// The count that the file's bytes hold: UTF-8 text, trimmed of Unicode white space,
+// a 32-bit decimal with an optional sign. Anything else counts as 0, since a damaged
+// count must not lock the user out.
+std::int32_t parse_failed_attempts(std::string_view file_bytes);
+
+}  // namespace tarnwick

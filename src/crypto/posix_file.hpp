@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <utility>
+
+#include "base/result.hpp"
+#include "crypto/bytes.hpp"
+
+namespace tarnwick {
+
+// A file descriptor that closes itself. Errors below are the operating system's cause texts.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&&) = delete;
+  ~Fd();
+
+  bool is_open() const { return fd_ >= 0; }
+  int get() const { return fd_; }
+  // Closing reports the late write errors of some file systems.
+  Status close();
+
+ private:
+  int fd_;
+};
+
+// Everything from the current position to the end, read straight into cleansed memory.
+Result<Bytes> read_all(int fd);
+Status write_all(int fd, const Bytes& bytes);
+// Writes the bytes into a fresh temporary file beside `path` (mode 0600, created
+// exclusively) and flushes it to disk. The caller gives it its final name or removes it.
+Result<std::string> write_temporary_beside(const std::filesystem::path& path, const Bytes& bytes);
+// Makes a rename or link in the folder survive a crash.
+Status sync_folder(const std::filesystem::path& folder);
+
+}  // namespace tarnwick

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "base/result.hpp"
+#include "crypto/bytes.hpp"
+
+namespace tarnwick {
+
+// A protected key file is this header, then the protection blob to the end of the file.
+// Any other file is a legacy plain key file and is its own content.
+inline constexpr std::string_view KEY_FILE_HEADER = "TNKDPAPI1";
+
+struct KeyFile {
+  Bytes content;
+  bool is_protected;  // false for a legacy plain key file
+};
+
+// Protects the data and replaces the file with header and blob.
+Status write_key_file(const std::filesystem::path& path, const Bytes& data);
+// The content, unprotected when the file carries the header; never trimmed or checked.
+Result<KeyFile> read_key_file(const std::filesystem::path& path);
+
+}  // namespace tarnwick

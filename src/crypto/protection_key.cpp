@@ -1,0 +1,135 @@
+#include "crypto/protection_key.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "base/identity.hpp"
+#include "base/os_error.hpp"
+#include "crypto/constants.hpp"
+#include "crypto/posix_file.hpp"
+#include "crypto/random.hpp"
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* KEY_NAME = "protection.key";
+
+std::optional<fs::path> absolute_from_environment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || !fs::path(value).is_absolute()) return std::nullopt;
+  return fs::path(value);
+}
+
+std::string octal_mode(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
+// A key that someone else could have planted, read or changed is no protection.
+Status check_trusted(const struct stat& info, const fs::path& path) {
+  if (info.st_uid != ::geteuid()) {
+    return fail("the protection key " + path.string() + " belongs to another user (uid " +
+                std::to_string(info.st_uid) + ")");
+  }
+  if ((info.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0) {
+    return fail("the protection key " + path.string() + " is open to other users (mode " +
+                octal_mode(info.st_mode) + ")");
+  }
+  return {};
+}
+
+// The key at path, or nothing when there is no file.
+Result<std::optional<Bytes>> read_key(const fs::path& path) {
+  Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.is_open()) {
+    if (errno == ENOENT) return std::nullopt;
+    return fail("cannot open the protection key " + path.string() + ": " + last_os_error_text());
+  }
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) {
+    return fail("cannot examine the protection key " + path.string() + ": " + last_os_error_text());
+  }
+  TRY(check_trusted(info, path));
+  auto key = read_all(file.get());
+  if (!key) return fail("cannot read the protection key " + path.string() + ": " + key.error());
+  if (key->size() != KEY_LEN) {
+    return fail("the protection key " + path.string() + " is " + std::to_string(key->size()) +
+                " bytes long instead of " + std::to_string(KEY_LEN));
+  }
+  return std::optional<Bytes>(std::move(*key));
+}
+
+// Creates the folder and any missing parents with mode 0700.
+Status make_private_folder(const fs::path& folder) {
+  if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return {};
+  if (errno == ENOENT && folder.has_parent_path() && folder.parent_path() != folder) {
+    TRY(make_private_folder(folder.parent_path()));
+    if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return {};
+  }
+  return fail("cannot create the folder " + folder.string() + ": " + last_os_error_text());
+}
+
+// The key is written whole under a temporary name and linked to its own name only then:
+// linking never replaces an existing key, and no reader ever sees a short one.
+Result<Bytes> create_key(const fs::path& path) {
+  TRY(make_private_folder(path.parent_path()));
+  Bytes key = random_bytes(KEY_LEN);
+  auto temp_path = write_temporary_beside(path, key);
+  if (!temp_path) {
+    return fail("cannot create the protection key " + path.string() + ": " + temp_path.error());
+  }
+  int linked = ::link(temp_path->c_str(), path.c_str());
+  int link_error = errno;
+  ::unlink(temp_path->c_str());
+  if (linked != 0) {
+    // Another instance made the key first; its key is the one to use.
+    if (link_error == EEXIST) return load_protection_key();
+    return fail("cannot create the protection key " + path.string() + ": " +
+                os_error_text(std::error_code(link_error, std::system_category())));
+  }
+  auto synced = sync_folder(path.parent_path());
+  if (!synced) {
+    return fail("cannot create the protection key " + path.string() + ": " + synced.error());
+  }
+  return key;
+}
+
+}  // namespace
+
+Result<fs::path> protection_key_path() {
+  auto config = absolute_from_environment("XDG_CONFIG_HOME");
+  if (!config) {
+    auto home = absolute_from_environment("HOME");
+    if (!home)
+      return fail(
+          "no configuration folder: neither XDG_CONFIG_HOME nor HOME names an absolute folder");
+    config = *home / ".config";
+  }
+  return *config / BUNDLE_IDENTIFIER / KEY_NAME;
+}
+
+Result<Bytes> load_protection_key() {
+  fs::path path = TRY(protection_key_path());
+  auto key = TRY(read_key(path));
+  if (!key) return fail("the protection key " + path.string() + " does not exist");
+  return std::move(*key);
+}
+
+Result<Bytes> load_or_create_protection_key() {
+  fs::path path = TRY(protection_key_path());
+  auto key = TRY(read_key(path));
+  if (key) return std::move(*key);
+  return create_key(path);
+}
+
+}  // namespace tarnwick

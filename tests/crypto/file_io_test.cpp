@@ -1,0 +1,95 @@
+#include "crypto/file_io.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <set>
+
+#include "file_size_limit.hpp"
+#include "support/temp_dir.hpp"
+#include "test_bytes.hpp"
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+mode_t mode_of(const fs::path& path) {
+  struct stat info {};
+  stat(path.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+TEST(WriteFileAtomically, ReplacesTheWholeFileWithMode0600) {
+  TempDir dir;
+  const fs::path path = dir.path() / ".tnk_salt";
+  write_bytes(path, std::string(100, 'x'));
+  chmod(path.c_str(), 0644);
+
+  ASSERT_TRUE(write_file_atomically(path, bytes_of("new salt")).has_value());
+  EXPECT_EQ(read_bytes(path), "new salt");
+  EXPECT_EQ(mode_of(path), 0600u);
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{".tnk_salt"});
+
+  const fs::path fresh = dir.path() / ".tnk_master_key";
+  ASSERT_TRUE(write_file_atomically(fresh, counting_bytes(60)).has_value());
+  EXPECT_EQ(read_whole_file(fresh), counting_bytes(60));
+  EXPECT_EQ(mode_of(fresh), 0600u);
+}
+
+TEST(WriteFileAtomically, AWriteFailingMidwayLeavesThePreviousFileAndNoTemporaryFile) {
+  TempDir dir;
+  const fs::path path = dir.path() / ".tnk_master_key";
+  write_bytes(path, "previous content");
+  {
+    FileSizeLimit limit(16);
+    auto written = write_file_atomically(path, counting_bytes(60));
+    ASSERT_FALSE(written.has_value());
+    EXPECT_EQ(written.error(), "File too large (os error 27)");
+  }
+  EXPECT_EQ(read_bytes(path), "previous content");
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{".tnk_master_key"});
+}
+
+TEST(WriteFileAtomically, AFailedRenameLeavesNoTemporaryFile) {
+  TempDir dir;
+  const fs::path path = dir.path() / "taken";
+  fs::create_directory(path);
+  auto written = write_file_atomically(path, bytes_of("content"));
+  ASSERT_FALSE(written.has_value());
+  EXPECT_EQ(written.error(), "Is a directory (os error 21)");
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"taken"});
+}
+
+TEST(WriteFileAtomically, AMissingFolderIsTheOperatingSystemsCause) {
+  TempDir dir;
+  auto written = write_file_atomically(dir.path() / "missing" / ".tnk_salt", bytes_of("salt"));
+  ASSERT_FALSE(written.has_value());
+  EXPECT_EQ(written.error(), "No such file or directory (os error 2)");
+  EXPECT_TRUE(names_in(dir.path()).empty());
+}
+
+TEST(ReadWholeFile, ReadsEveryByteOrTellsWhy) {
+  TempDir dir;
+  std::string large;
+  for (int i = 0; i < 100000; ++i) large += static_cast<char>(i * 7);
+  write_bytes(dir.path() / "large", large);
+  EXPECT_EQ(read_whole_file(dir.path() / "large"), bytes_of(large));
+
+  write_bytes(dir.path() / "empty", "");
+  EXPECT_EQ(read_whole_file(dir.path() / "empty"), Bytes());
+
+  EXPECT_EQ(read_whole_file(dir.path() / "missing").error(),
+            "No such file or directory (os error 2)");
+  EXPECT_EQ(read_whole_file(dir.path()).error(), "Is a directory (os error 21)");
+}
+
+}  // namespace
+}  // namespace tarnwick
