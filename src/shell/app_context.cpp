@@ -35,20 +35,6 @@ Result<std::uint64_t> parse_version_number(std::string_view part, std::string_vi
   return value;
 }
 
-WindowSettings main_window() {
-  WindowSettings window;
-  window.label = "main";
-  window.url = "index.html";
-  window.title = std::string(PRODUCT_NAME);
-  window.width = 1200;
-  window.height = 800;
-  window.min_width = 900;
-  window.min_height = 600;
-  return window;
-}
-
-}  // namespace
-
 Result<SemanticVersion> parse_semantic_version(std::string_view text) {
   SemanticVersion version;
   std::string_view rest = text;
@@ -71,6 +57,20 @@ Result<SemanticVersion> parse_semantic_version(std::string_view text) {
   version.patch = TRY(parse_version_number(rest.substr(second_dot + 1), text));
   return version;
 }
+
+WindowSettings main_window() {
+  WindowSettings window;
+  window.label = "main";
+  window.url = "index.html";
+  window.title = std::string(PRODUCT_NAME);
+  window.width = 1200;
+  window.height = 800;
+  window.min_width = 900;
+  window.min_height = 600;
+  return window;
+}
+
+}  // namespace
 
 Result<AppContext> build_app_context(AssetTable assets) {
   AppConfig config{

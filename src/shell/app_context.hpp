@@ -78,7 +78,6 @@ struct AppContext {
   AssetTable assets;
 };
 
-Result<SemanticVersion> parse_semantic_version(std::string_view text);
 Result<AppContext> build_app_context(AssetTable assets);
 // The body of the context thread: builds the context into the slot.
 void create_app_context(std::optional<Result<AppContext>>& slot, AssetTable assets);

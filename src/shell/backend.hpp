@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "base/result.hpp"
@@ -13,11 +14,17 @@ namespace tarnwick {
 
 // The platform side of the shell: GTK 3 windows showing WebKitGTK 4.1 web views that
 // take the page from the asset table and reach the command handler through a bridge.
+struct BackendSettings {
+  AppContext context;
+  CommandHandler handler;
+  std::filesystem::path storage_folder;
+  bool open_links_externally = false;
+};
+
 class Backend {
  public:
-  static Result<std::unique_ptr<Backend>> create(AppContext context, CommandHandler handler,
-                                                 bool open_links_externally);
-  Backend(AppContext context, CommandHandler handler, bool open_links_externally);
+  static Result<std::unique_ptr<Backend>> create(BackendSettings settings);
+  explicit Backend(BackendSettings settings);
   Backend(const Backend&) = delete;
   Backend& operator=(const Backend&) = delete;
   ~Backend();

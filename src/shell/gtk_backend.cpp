@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -136,19 +135,16 @@ void allow_own_origin(WebKitURISchemeResponse* response) {
 }
 }  // namespace webkit_workaround
 
-Result<std::unique_ptr<Backend>> Backend::create(AppContext context, CommandHandler handler,
-                                                 bool open_links_externally) {
+Result<std::unique_ptr<Backend>> Backend::create(BackendSettings settings) {
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
-  return std::make_unique<Backend>(std::move(context), std::move(handler), open_links_externally);
+  return std::make_unique<Backend>(std::move(settings));
 }
 
-Backend::Backend(AppContext context, CommandHandler handler, bool open_links_externally)
-    : context_(std::move(context)),
-      handler_(std::move(handler)),
-      open_links_externally_(open_links_externally) {
-  // The engine's storage (the page's local storage among it) stays in the data directory.
-  const auto storage =
-      std::filesystem::path(g_get_user_data_dir()) / context_.config.identifier / "webview";
+Backend::Backend(BackendSettings settings)
+    : context_(std::move(settings.context)),
+      handler_(std::move(settings.handler)),
+      open_links_externally_(settings.open_links_externally) {
+  const auto& storage = settings.storage_folder;
   WebKitWebsiteDataManager* data =
       webkit_website_data_manager_new("base-data-directory", storage.c_str(),
                                       "base-cache-directory", (storage / "cache").c_str(), nullptr);

@@ -11,6 +11,11 @@ AppBuilder& AppBuilder::plugin_shell_open() {
   return *this;
 }
 
+AppBuilder& AppBuilder::storage_folder(std::filesystem::path folder) {
+  storage_folder_ = std::move(folder);
+  return *this;
+}
+
 AppBuilder& AppBuilder::setup(SetupHook hook) {
   setup_ = std::move(hook);
   return *this;
@@ -22,7 +27,8 @@ AppBuilder& AppBuilder::invoke_handler(CommandHandler handler) {
 }
 
 Result<App> AppBuilder::build(AppContext context) {
-  App app(TRY(Backend::create(std::move(context), std::move(handler_), open_links_externally_)));
+  App app(TRY(Backend::create({std::move(context), std::move(handler_), std::move(storage_folder_),
+                               open_links_externally_})));
   if (setup_) TRY(setup_(app));
   return app;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -22,6 +23,8 @@ class AppBuilder {
  public:
   // Links that the page opens in a new window go to the system's default handler.
   AppBuilder& plugin_shell_open();
+  // The folder in which the web engine keeps its own storage (the page's local storage).
+  AppBuilder& storage_folder(std::filesystem::path folder);
   AppBuilder& setup(SetupHook hook);
   AppBuilder& invoke_handler(CommandHandler handler);
   // Starts the toolkit and runs the setup hook; the hook's error fails the build.
@@ -29,6 +32,7 @@ class AppBuilder {
 
  private:
   bool open_links_externally_ = false;
+  std::filesystem::path storage_folder_;
   SetupHook setup_;
   CommandHandler handler_;
 };

@@ -124,7 +124,7 @@ class ShellWindow : public ::testing::Test {
   }
 
   // Runs the page until it reports, and answers the report.
-  json run_page(const std::string& body, bool open_links_externally = true) {
+  json run_page(const std::string& body) {
     const TestAssets assets({{"/index.html", PAGE},
                              {"/js/first.js", FIRST_SCRIPT},
                              {"/js/test.js", page_script(body)},
@@ -132,7 +132,7 @@ class ShellWindow : public ::testing::Test {
     auto context = build_app_context(assets.table());
     EXPECT_TRUE(context.has_value());
     AppBuilder builder;
-    if (open_links_externally) builder.plugin_shell_open();
+    builder.plugin_shell_open().storage_folder(storage_folder());
     builder.setup([this](App& app) -> Status {
       EXPECT_TRUE(calls_.empty()) << "the setup hook runs before any call";
       setup_runs_++;
@@ -156,6 +156,10 @@ class ShellWindow : public ::testing::Test {
         nullptr);
     app->run();
     return report_;
+  }
+
+  fs::path storage_folder() const {
+    return home_.path() / "data" / "com.pellorin.tarnwick" / "webview";
   }
 
   bool handle(CommandCall call) {
@@ -269,9 +273,9 @@ TEST_F(ShellWindow, LinksForANewWindowGoToTheSystemHandlerAndNothingElseLoads) {
   EXPECT_EQ(launched, "https://example.com/opened-by-page\nmailto:someone@example.com\n");
   EXPECT_EQ(views_after_clicks, 1) << "no web view is made for a new window";
 
-  // The engine keeps its storage inside the data directory, nowhere else under the data home.
+  // The engine keeps its storage in the given folder, nowhere else under the data home.
   const fs::path data_home = home_.path() / "data";
-  EXPECT_TRUE(fs::is_directory(data_home / "com.pellorin.tarnwick" / "webview"));
+  EXPECT_TRUE(fs::is_directory(storage_folder()));
   std::vector<std::string> entries;
   for (const auto& entry : fs::directory_iterator(data_home))
     entries.push_back(entry.path().filename());
