@@ -1,0 +1,70 @@
+#include "app/init_app_state.hpp"
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "app/data_directory.hpp"
+#include "base/stop.hpp"
+#include "base/text.hpp"
+#include "crypto/key_files.hpp"
+#include "crypto/protected_key_file.hpp"
+
+namespace tarnwick {
+namespace {
+
+bool has_metadata(const std::filesystem::path& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+// The folder is private to the user; its parents are created as usual. A failure is
+// left for whatever reads or writes there next.
+void create_data_directory(const std::filesystem::path& dir) {
+  std::error_code ignored;
+  if (dir.has_parent_path()) std::filesystem::create_directories(dir.parent_path(), ignored);
+  ::mkdir(dir.c_str(), 0700);
+}
+
+Database open_first_run_database() {
+  auto db = open_in_memory();
+  if (!db) stop_program("无法创建内存数据库: " + db.error());
+  return std::move(*db);
+}
+
+std::string read_database_key_text(const std::filesystem::path& key_path) {
+  auto key_file = read_key_file(key_path);
+  if (!key_file)
+    stop_program("数据库密钥存在但无法读取：" + key_file.error() + "（请勿删除数据目录）");
+  // A key file from before protection existed is stored protected from now on.
+  if (!key_file->is_protected) (void)write_key_file(key_path, key_file->content);
+  std::string key_text(trim_unicode_whitespace(decode_utf8_lossy(std::string_view(
+      reinterpret_cast<const char*>(key_file->content.data()), key_file->content.size()))));
+  if (key_text.empty()) stop_program("数据库密钥文件为空：" + key_path.string());
+  return key_text;
+}
+
+Database open_database_file(const std::string& db_path, const std::string& key_text) {
+  if (has_metadata(db_path) && is_plaintext_database(db_path)) {
+    auto migrated = migrate_to_encrypted(db_path, key_text);
+    if (!migrated) stop_program("明文库加密迁移失败：" + migrated.error());
+  }
+  auto db = open_encrypted(db_path, key_text);
+  if (!db) stop_program("无法打开加密数据库（密钥不匹配或数据库损坏）: " + db.error());
+  return std::move(*db);
+}
+
+}  // namespace
+
+AppState init_app_state() {
+  std::filesystem::path data_dir = data_directory();
+  create_data_directory(data_dir);
+  std::string db_path = decode_utf8_lossy((data_dir / "tarnwick.db").string());
+  std::filesystem::path key_path = data_dir / DB_KEY_FILE;
+
+  if (!has_metadata(key_path)) return AppState{data_dir, open_first_run_database(), {}};
+  std::string key_text = read_database_key_text(key_path);
+  return AppState{data_dir, open_database_file(db_path, key_text), {}};
+}
+
+}  // namespace tarnwick

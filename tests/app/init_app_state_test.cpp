@@ -1,0 +1,173 @@
+#include "app/init_app_state.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <regex>
+
+#include "app/data_directory.hpp"
+#include "support/data_dir.hpp"
+#include "support/sql.hpp"
+
+namespace tarnwick {
+namespace {
+
+std::string sql_value(AppState& app, const std::string& sql) {
+  auto conn = app.db.conn.lock();
+  return query_value(**conn, sql);
+}
+
+// The message as a death-test pattern that matches it literally.
+std::string literally(const std::string& message) {
+  return std::regex_replace(message, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+}
+
+class InitAppState : public DataDirTest {
+ protected:
+  void make_plaintext_books() {
+    std::filesystem::create_directories(dir());
+    auto conn = Connection::open(db_path());
+    ASSERT_TRUE(conn.has_value());
+    execute(*conn, "CREATE TABLE kept (note TEXT); INSERT INTO kept VALUES ('from before')");
+  }
+  void make_encrypted_books(const std::string& key) {
+    std::filesystem::create_directories(dir());
+    ASSERT_TRUE(open_encrypted(db_path(), key).has_value());
+  }
+  void store_key(const std::string& key) {
+    std::filesystem::create_directories(dir());
+    ASSERT_TRUE(write_key_file(file(".tnk_dbkey"), bytes_of(key)).has_value());
+  }
+};
+
+TEST_F(InitAppState, AFirstRunKeepsItsBooksInMemoryAndLeavesAnOldFileAlone) {
+  make_plaintext_books();
+  const std::string before = read("tarnwick.db");
+  AppState app = init_app_state();
+  EXPECT_EQ(app.data_dir, dir());
+  EXPECT_FALSE(app.crypto.is_unlocked());
+  EXPECT_EQ(sql_value(app, "SELECT file FROM pragma_database_list WHERE name = 'main'"), "");
+  EXPECT_EQ(sql_value(app, "SELECT COUNT(*) FROM accounts"), "15");
+  EXPECT_EQ(read("tarnwick.db"), before);
+  EXPECT_TRUE(is_plaintext_database(db_path()));
+}
+
+TEST_F(InitAppState, CreatesTheDataDirectoryPrivateToTheUser) {
+  AppState app = init_app_state();
+  struct stat info;
+  ASSERT_EQ(::stat(dir().c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+struct FolderCase {
+  const char* name;
+  std::optional<std::string> data_home;
+  std::optional<std::string> home;
+  std::string expected;
+};
+
+void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.name; }
+
+class DataDirectory : public testing::TestWithParam<FolderCase> {};
+
+TEST_P(DataDirectory, IsTheLocalDataFolderWithTheIdentifierOrTheCurrentDirectory) {
+  const auto& c = GetParam();
+  ScopedEnv data_home("XDG_DATA_HOME", c.data_home);
+  ScopedEnv home("HOME", c.home);
+  EXPECT_EQ(data_directory(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DataDirectory,
+                         testing::Values(FolderCase{"data home", "/x/data", "/home/u",
+                                                    "/x/data/com.pellorin.tarnwick"},
+                                         FolderCase{"home", std::nullopt, "/home/u",
+                                                    "/home/u/.local/share/com.pellorin.tarnwick"},
+                                         FolderCase{"relative data home", "data", "/home/u",
+                                                    "/home/u/.local/share/com.pellorin.tarnwick"},
+                                         FolderCase{"empty data home", "", "/home/u",
+                                                    "/home/u/.local/share/com.pellorin.tarnwick"},
+                                         FolderCase{"neither", std::nullopt, std::nullopt, "."},
+                                         FolderCase{"relative home", std::nullopt, "u", "."}));
+
+TEST_F(InitAppState, ALegacyPlainKeyFileIsSavedProtectedAndItsTrimmedTextOpensTheBooks) {
+  make_encrypted_books(TEST_KEY);
+  write(".tnk_dbkey", bytes_of(TEST_KEY + "\r\n"));
+  AppState app = init_app_state();
+  EXPECT_EQ(sql_value(app, "SELECT COUNT(*) FROM accounts"), "15");
+  EXPECT_TRUE(read(".tnk_dbkey").starts_with("TNKDPAPI1"));
+  auto saved = read_key_file(file(".tnk_dbkey"));
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_TRUE(saved->is_protected);
+  EXPECT_EQ(std::string(saved->content.begin(), saved->content.end()), TEST_KEY + "\r\n");
+}
+
+TEST_F(InitAppState, APlaintextDatabaseIsEncryptedInPlaceOnce) {
+  make_plaintext_books();
+  store_key(TEST_KEY);
+  {
+    AppState app = init_app_state();
+    EXPECT_EQ(sql_value(app, "SELECT note FROM kept"), "from before");
+    EXPECT_EQ(sql_value(app, "SELECT COUNT(*) FROM accounts"), "15");
+  }
+  EXPECT_FALSE(is_plaintext_database(db_path()));
+  EXPECT_FALSE(exists("tarnwick.db.enc"));
+  const std::string encrypted = read("tarnwick.db");
+  AppState again = init_app_state();
+  EXPECT_EQ(sql_value(again, "SELECT note FROM kept"), "from before");
+  EXPECT_EQ(read("tarnwick.db"), encrypted);
+}
+
+TEST_F(InitAppState, AMissingDatabaseIsCreatedWithTheStoredKey) {
+  store_key(TEST_KEY);
+  { AppState app = init_app_state(); }
+  auto reopened = open_encrypted(db_path(), TEST_KEY);
+  ASSERT_TRUE(reopened.has_value()) << reopened.error();
+  auto conn = reopened->conn.lock();
+  EXPECT_EQ(query_value(**conn, "SELECT COUNT(*) FROM accounts"), "15");
+  EXPECT_EQ(query_value(**conn, "SELECT COUNT(*) FROM institutions"), "149");
+}
+
+using InitAppStateDeathTest = InitAppState;
+
+TEST_F(InitAppStateDeathTest, StopsOnAKeyFileOfBlanks) {
+  write(".tnk_dbkey", bytes_of(" \n\t\u3000"));
+  EXPECT_EXIT(init_app_state(), testing::ExitedWithCode(1),
+              literally("数据库密钥文件为空：" + file(".tnk_dbkey")));
+}
+
+TEST_F(InitAppStateDeathTest, StopsOnAKeyThatDoesNotFitAndLeavesTheBooksAsTheyWere) {
+  make_encrypted_books(TEST_KEY);
+  store_key(OTHER_KEY);
+  const std::string before = read("tarnwick.db");
+  EXPECT_EXIT(init_app_state(), testing::ExitedWithCode(1),
+              literally("无法打开加密数据库（密钥不匹配或数据库损坏）: file is not a database"));
+  EXPECT_EQ(read("tarnwick.db"), before);
+}
+
+TEST_F(InitAppStateDeathTest, StopsOnAKeyFileThatCannotBeRead) {
+  std::filesystem::create_directories(dir() / ".tnk_dbkey");
+  EXPECT_EXIT(init_app_state(), testing::ExitedWithCode(1),
+              literally("数据库密钥存在但无法读取：读取密钥文件失败: Is a directory (os error "
+                        "21)（请勿删除数据目录）"));
+}
+
+TEST_F(InitAppStateDeathTest, StopsOnAProtectedKeyFileThatDoesNotOpen) {
+  store_key(TEST_KEY);
+  write(".tnk_dbkey", bytes_of(read(".tnk_dbkey").substr(0, 20)));
+  EXPECT_EXIT(init_app_state(), testing::ExitedWithCode(1),
+              "^" + literally("数据库密钥存在但无法读取：CryptUnprotectData 失败: ") +
+                  ".*（请勿删除数据目录）");
+}
+
+TEST_F(InitAppStateDeathTest, StopsWhenThePlaintextBooksCannotBeMigrated) {
+  make_plaintext_books();
+  store_key(TEST_KEY);
+  std::filesystem::create_directories(dir() / "tarnwick.db.enc" / "in the way");
+  EXPECT_EXIT(init_app_state(), testing::ExitedWithCode(1),
+              "^" + literally("明文库加密迁移失败：加密迁移失败: "));
+  EXPECT_TRUE(is_plaintext_database(db_path()));
+}
+
+}  // namespace
+}  // namespace tarnwick

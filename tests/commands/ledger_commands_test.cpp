@@ -1,0 +1,159 @@
+#include "commands/ledger_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "unlocked_books.hpp"
+
+namespace tarnwick {
+namespace {
+
+// Account ids of the default chart, in code order.
+constexpr int CASH = 1;     // 1000, asset
+constexpr int OPENING = 7;  // 3100, equity
+constexpr int SALARY = 8;   // 4000, income
+constexpr int FOOD = 10;    // 5000, expense
+
+std::string lines(int debit_account, int credit_account, double amount) {
+  return "[{\"account_id\":" + std::to_string(debit_account) +
+         ",\"debit_amount\":" + std::to_string(amount) + ",\"credit_amount\":0},[" +
+         std::to_string(credit_account) + ",0," + std::to_string(amount) + ",\"line memo\"]]";
+}
+
+using LedgerCommands = UnlockedBooks;
+
+TEST_F(LedgerCommands, PostsAndVoidsWithCompactAnswersOfTheStoredTransaction) {
+  Answer posted = call("cmd_post_transaction", R"({"date":"2024-06-01","memo":"期初",)"
+                                               R"("entries":)" +
+                                                   lines(CASH, OPENING, 100) + "}");
+  ASSERT_TRUE(posted.ok) << posted.json;
+  std::string created_at = nlohmann::json::parse(posted.json)["created_at"];
+  EXPECT_EQ(posted.json,
+            R"({"id":1,"date":"2024-06-01","memo":"期初","is_voided":false,"created_at":")" +
+                created_at +
+                R"(","entries":[{"id":1,"transaction_id":1,"account_id":1,"account_name":"现金",)"
+                R"("debit_amount":100.0,"credit_amount":0.0,"memo":null},{"id":2,)"
+                R"("transaction_id":1,"account_id":7,"account_name":"期初余额",)"
+                R"("debit_amount":0.0,"credit_amount":100.0,"memo":"line memo"}]})");
+
+  Answer voided = call("cmd_void_transaction", R"({"transactionId":1})");
+  ASSERT_TRUE(voided.ok) << voided.json;
+  EXPECT_TRUE(
+      voided.json.starts_with(R"({"id":1,"date":"2024-06-01","memo":"期初","is_voided":true,)"));
+
+  ASSERT_TRUE(call("cmd_post_transaction",
+                   R"({"date":"2024-05-01","memo":"","entries":)" + lines(FOOD, CASH, 12.5) + "}")
+                  .ok);
+  auto all = value("cmd_get_transactions");
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0]["id"], 2);  // newest first, voided ones included
+  EXPECT_EQ(all[1]["is_voided"], true);
+  EXPECT_EQ(value("cmd_get_transactions", R"({"limit":1})").size(), 1u);
+  EXPECT_EQ(value("cmd_get_transactions", R"({"limit":-1})").size(), 2u);
+}
+
+TEST_F(LedgerCommands, AnswersTheEnginesTextsUnchanged) {
+  EXPECT_EQ(call("cmd_post_transaction", R"({"date":"2024-06-01","memo":"","entries":[]})"),
+            failure("分录不能为空"));
+  EXPECT_EQ(call("cmd_void_transaction", R"({"transactionId":42})"),
+            failure("查询事务失败: Query returned no rows"));
+  EXPECT_EQ(value("cmd_get_transactions").size(), 0u);
+}
+
+TEST_F(LedgerCommands, AccountBalancesIncludeEveryDescendantAndSkipVoidedTransactions) {
+  auto child = value("cmd_create_account",
+                     R"({"code":"1010","name":"零钱","accountType":"asset","parentId":1})");
+  const int pocket = child["id"];
+  ASSERT_TRUE(call("cmd_post_transaction", R"({"date":"2030-01-01","memo":"","entries":)" +
+                                               lines(pocket, OPENING, 30) + "}")
+                  .ok);
+  ASSERT_TRUE(call("cmd_post_transaction",
+                   R"({"date":"2024-01-01","memo":"","entries":)" + lines(CASH, OPENING, 500) + "}")
+                  .ok);
+  ASSERT_TRUE(call("cmd_void_transaction", R"({"transactionId":2})").ok);
+
+  Answer accounts = call("cmd_get_accounts");
+  ASSERT_TRUE(accounts.ok);
+  EXPECT_TRUE(accounts.json.starts_with(
+      R"([{"id":1,"code":"1000","name":"现金","type":"asset","parent_id":null,"balance":30.0},)"
+      R"({"id":16,"code":"1010","name":"零钱","type":"asset","parent_id":1,"balance":30.0},)"
+      R"({"id":2,"code":"1100",)"))
+      << accounts.json;
+  auto list = nlohmann::json::parse(accounts.json);
+  EXPECT_EQ(list.size(), 16u);
+  EXPECT_EQ(list[7]["code"], "3100");
+  EXPECT_EQ(list[7]["balance"], 30.0);  // credit-normal, signed by its own type
+}
+
+TEST_F(LedgerCommands, ReportsAreWrittenMemberByMemberInTheirOrder) {
+  ASSERT_TRUE(call("cmd_post_transaction",
+                   R"({"date":"2024-06-03","memo":"","entries":)" + lines(CASH, SALARY, 800) + "}")
+                  .ok);
+  ASSERT_TRUE(call("cmd_post_transaction",
+                   R"({"date":"2024-06-10","memo":"","entries":)" + lines(FOOD, CASH, 50) + "}")
+                  .ok);
+
+  Answer sheet = call("cmd_get_balance_sheet", R"({"asOf":"2024-06-30"})");
+  ASSERT_TRUE(sheet.ok);
+  EXPECT_TRUE(
+      sheet.json.starts_with(R"({"as_of":"2024-06-30","asset_accounts":[{"account":{"id":1,)"));
+  EXPECT_TRUE(
+      sheet.json.ends_with(R"("total_assets":750.0,"total_liabilities":0.0,"total_equity":0.0})"))
+      << sheet.json;
+
+  Answer summary = call("cmd_get_income_summary", R"({"from":"2024-06-01","to":"2024-06-30"})");
+  ASSERT_TRUE(summary.ok);
+  EXPECT_TRUE(
+      summary.json.starts_with(R"({"from":"2024-06-01","to":"2024-06-30","income_accounts":[)"));
+  EXPECT_TRUE(
+      summary.json.ends_with(R"("total_income":800.0,"total_expenses":50.0,"net_income":750.0})"))
+      << summary.json;
+
+  Answer dashboard = call("cmd_get_dashboard");
+  ASSERT_TRUE(dashboard.ok);
+  EXPECT_TRUE(
+      dashboard.json.starts_with(R"({"total_assets":750.0,"total_liabilities":0.0,)"
+                                 R"("net_worth":750.0,"income_this_month":800.0,)"
+                                 R"("expense_this_month":50.0,"recent_transactions":[{"id":2,)"))
+      << dashboard.json;
+  EXPECT_TRUE(dashboard.json.ends_with(R"(],"account_count":15})"));
+
+  // Undated, the trial balance counts everything; an empty date bound counts nothing.
+  EXPECT_EQ(value("cmd_get_trial_balance").size(), 3u);
+  EXPECT_EQ(value("cmd_get_trial_balance", R"({"asOf":null})").size(), 3u);
+  EXPECT_EQ(call("cmd_get_trial_balance", R"({"asOf":""})"), success("[]"));
+  EXPECT_EQ(value("cmd_get_trial_balance", R"({"asOf":"2024-06-05"})")[0],
+            R"({"account_code":"1000","account_name":"现金","account_type":"asset",)"
+            R"("debit_balance":800.0,"credit_balance":0.0})"_json);
+}
+
+TEST_F(LedgerCommands, SubtypesNeedNoStateAndUnknownCategoriesAnswerAnEmptyList) {
+  EXPECT_EQ(invoke_args(nullptr, "cmd_get_account_subtypes", R"({"category":"99-99"})"_json),
+            success("[]"));
+  auto options = nlohmann::json::parse(
+      invoke_args(nullptr, "cmd_get_account_subtypes", R"({"category":"10-01"})"_json).json);
+  ASSERT_FALSE(options.empty());
+  EXPECT_EQ(options[0],
+            R"({"value":"checking","display_zh":"活期账户","display_en":"Checking"})"_json);
+}
+
+TEST_F(LedgerCommands, ABrokenDatabaseLockAnswersItsTextUntilRestart) {
+  {
+    auto app = state().lock();
+    try {
+      auto conn = (*app)->db.conn.lock();
+      throw std::runtime_error("a holder failed");
+    } catch (const std::runtime_error&) {
+    }
+  }
+  const Answer broken = failure("锁定数据库失败: " + std::string(BROKEN_LOCK_DESCRIPTION));
+  for (const char* name : {"cmd_get_accounts", "cmd_get_countries", "cmd_get_dashboard"}) {
+    EXPECT_EQ(call(name), broken) << name;
+  }
+  // The state lock itself is whole: the key commands still answer.
+  EXPECT_EQ(call("cmd_is_unlocked"), success("true"));
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include "invoke.hpp"
+#include "support/data_dir.hpp"
+#include "support/fake_clock.hpp"
+
+namespace tarnwick {
+namespace {
+
+const std::string NEW_PASSWORD = "20240101";
+
+// A set-up data directory with a security question, after a start: locked.
+class PasswordRecovery : public DataDirTest {
+ protected:
+  void SetUp() override {
+    prepare_set_up(true);
+    state_ = start();
+  }
+
+  Answer call(const std::string& name, const nlohmann::json& args = nlohmann::json::object()) {
+    return invoke(*state_, name, args.dump());
+  }
+  Answer verify(const std::string& answer) {
+    return call("cmd_forgot_password_verify", {{"securityAnswer", answer}});
+  }
+  Answer reset(nlohmann::json args) {
+    if (!args.contains("newPassword")) args["newPassword"] = NEW_PASSWORD;
+    return call("cmd_forgot_password_reset", args);
+  }
+  std::string stored_key_text() {
+    auto key_file = read_key_file(file(".tnk_dbkey"));
+    EXPECT_TRUE(key_file.has_value());
+    return std::string(key_file->content.begin(), key_file->content.end());
+  }
+  void expect_restart_unlocks_with(const std::string& password) {
+    state_ = start();
+    EXPECT_EQ(call("cmd_unlock", {{"password", password}}), success("true"));
+    EXPECT_TRUE(call("cmd_get_accounts").ok);
+  }
+
+  FakeClock clock_{LocalDate{2024, 6, 15}};
+  ScopedClock scoped_clock_{clock_};
+  std::unique_ptr<AppStateLock> state_;
+};
+
+TEST_F(PasswordRecovery, AWrongCurrentPasswordIsNeitherCountedNorSlowedDown) {
+  write(".tnk_attempts", bytes_of("3"));
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_EQ(call("cmd_change_password",
+                   {{"currentPassword", "20000102"}, {"newPassword", NEW_PASSWORD}}),
+              failure("当前密码错误"));
+  }
+  EXPECT_EQ(read(".tnk_attempts"), "3");
+  EXPECT_TRUE(clock_.sleeps().empty());
+}
+
+TEST_F(PasswordRecovery, AChangeRewrapsTheSameMasterKeyAndUnlocks) {
+  write(".tnk_attempts", bytes_of("5"));
+  const std::string old_salt = read(".tnk_salt");
+  const std::string old_blob = read(".tnk_master_key");
+  const std::string recovery = read(".tnk_recovery");
+
+  EXPECT_EQ(call("cmd_change_password",
+                 {{"currentPassword", KNOWN_PASSWORD}, {"newPassword", NEW_PASSWORD}}),
+            success("true"));
+  EXPECT_EQ(call("cmd_is_unlocked"), success("true"));
+  EXPECT_FALSE(exists(".tnk_attempts"));
+  EXPECT_NE(read(".tnk_salt"), old_salt);
+  EXPECT_NE(read(".tnk_master_key"), old_blob);
+  EXPECT_EQ(stored_key_text(), key_text_of(KNOWN_MASTER_KEY));
+  EXPECT_EQ(read(".tnk_recovery"), recovery);
+  EXPECT_EQ(verify(KNOWN_ANSWER), success(nlohmann::json(KNOWN_QUESTION).dump()));
+
+  expect_restart_unlocks_with(NEW_PASSWORD);
+}
+
+TEST_F(PasswordRecovery, TheNewPasswordIsCheckedBeforeAnyFileIsRead) {
+  std::filesystem::remove(file(".tnk_salt"));
+  EXPECT_EQ(call("cmd_change_password",
+                 {{"currentPassword", KNOWN_PASSWORD}, {"newPassword", "20240230"}}),
+            failure("密码日期无效"));
+  EXPECT_EQ(reset({{"securityAnswer", KNOWN_ANSWER}, {"newPassword", "1"}}),
+            failure("密码必须为 8 位数字（YYYYMMDD 年月日格式）"));
+  EXPECT_EQ(call("cmd_change_password",
+                 {{"currentPassword", KNOWN_PASSWORD}, {"newPassword", NEW_PASSWORD}}),
+            failure("读取文件失败: No such file or directory (os error 2)"));
+}
+
+struct ReadCase {
+  const char* name;
+  const char* question;  // nullptr: no file
+  const char* hash;      // nullptr: no file
+  const char* answer;
+  Answer verified;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
+
+class QuestionFiles : public PasswordRecovery, public testing::WithParamInterface<ReadCase> {};
+
+TEST_P(QuestionFiles, AreReadAsStored) {
+  const auto& c = GetParam();
+  std::filesystem::remove(file(".tnk_squestion"));
+  std::filesystem::remove(file(".tnk_sqhash"));
+  if (c.question) write(".tnk_squestion", bytes_of(c.question));
+  if (c.hash) write(".tnk_sqhash", bytes_of(c.hash));
+  EXPECT_EQ(verify(c.answer), c.verified);
+}
+
+const std::string HASH_OF_KNOWN_ANSWER = sha256_hex(KNOWN_ANSWER);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QuestionFiles,
+    testing::Values(
+        ReadCase{"right", "问题", HASH_OF_KNOWN_ANSWER.c_str(), KNOWN_ANSWER.c_str(),
+                 success(R"("问题")")},
+        ReadCase{"untrimmed", "问题", HASH_OF_KNOWN_ANSWER.c_str(), " 蓝色",
+                 failure("安全问题答案错误")},
+        ReadCase{"no question file", nullptr, HASH_OF_KNOWN_ANSWER.c_str(), KNOWN_ANSWER.c_str(),
+                 success(R"("")")},
+        ReadCase{"empty hash", "问题", "", KNOWN_ANSWER.c_str(), failure("未设置安全问题")},
+        ReadCase{"no hash file", "问题", nullptr, KNOWN_ANSWER.c_str(), failure("读取文件失败")},
+        ReadCase{"hash not UTF-8", "问题", "\xff", KNOWN_ANSWER.c_str(),
+                 failure("UTF-8 解码失败: invalid utf-8 sequence of 1 bytes from index 0")}));
+
+TEST_F(PasswordRecovery, TheQuestionIsAnsweredByteForByte) {
+  write(".tnk_squestion", bytes_of(" 第一行\n\t\x01"));
+  EXPECT_EQ(call("cmd_get_security_question"), success(R"(" 第一行\n\t\u0001")"));
+  std::filesystem::remove(file(".tnk_squestion"));
+  EXPECT_EQ(call("cmd_get_security_question"), failure("读取文件失败"));
+}
+
+TEST_F(PasswordRecovery, AResetKeepsTheOldAnswerAndQuestionWhenNoNewOnesAreGiven) {
+  write(".tnk_attempts", bytes_of("5"));
+  EXPECT_EQ(reset({{"securityAnswer", KNOWN_ANSWER},
+                   {"newSecurityQuestion", ""},
+                   {"newSecurityAnswer", nullptr}}),
+            success("true"));
+  EXPECT_FALSE(exists(".tnk_attempts"));
+  EXPECT_EQ(stored_key_text(), key_text_of(KNOWN_MASTER_KEY));
+  // Unlocked: the data commands work without cmd_unlock.
+  EXPECT_TRUE(call("cmd_get_dashboard").ok);
+  EXPECT_EQ(verify(KNOWN_ANSWER), success(nlohmann::json(KNOWN_QUESTION).dump()));
+
+  expect_restart_unlocks_with(NEW_PASSWORD);
+}
+
+TEST_F(PasswordRecovery, AResetWithANewAnswerAndQuestionReplacesThem) {
+  EXPECT_EQ(reset({{"securityAnswer", KNOWN_ANSWER},
+                   {"newSecurityQuestion", "新问题"},
+                   {"newSecurityAnswer", " 绿色 "}}),
+            success("true"));
+  EXPECT_EQ(verify(KNOWN_ANSWER), failure("安全问题答案错误"));
+  // A new answer is stored as received, blanks and all.
+  EXPECT_EQ(verify(" 绿色 "), success(R"("新问题")"));
+}
+
+TEST_F(PasswordRecovery, AnEmptyNewAnswerBecomesTheAnswer) {
+  EXPECT_EQ(reset({{"securityAnswer", KNOWN_ANSWER}, {"newSecurityAnswer", ""}}), success("true"));
+  EXPECT_EQ(verify(""), success(nlohmann::json(KNOWN_QUESTION).dump()));
+  EXPECT_EQ(read(".tnk_squestion"), KNOWN_QUESTION);
+}
+
+TEST_F(PasswordRecovery, AResetRefusesAWrongAnswerOrABrokenRecoveryFile) {
+  const std::string blob = read(".tnk_master_key");
+  EXPECT_EQ(reset({{"securityAnswer", KNOWN_ANSWER + " "}}), failure("安全问题答案错误"));
+  write(".tnk_recovery", bytes_of("short"));
+  EXPECT_EQ(reset({{"securityAnswer", KNOWN_ANSWER}}), failure("Invalid key blob: too short"));
+  write(".tnk_sqhash", bytes_of(""));
+  EXPECT_EQ(reset({{"securityAnswer", ""}}), failure("安全问题答案错误"));
+  EXPECT_EQ(read(".tnk_master_key"), blob);
+  EXPECT_EQ(call("cmd_is_unlocked"), success("false"));
+}
+
+}  // namespace
+}  // namespace tarnwick

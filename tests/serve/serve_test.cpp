@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.hpp"
+
+extern char** environ;
+
+namespace {
+
+// The built tarnwick-serve over a data home of its own, stopped when dropped.
+class ServeProcess {
+ public:
+  explicit ServeProcess(const std::filesystem::path& home) {
+    int out[2], err[2];
+    EXPECT_EQ(::pipe(out), 0);
+    EXPECT_EQ(::pipe(err), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+
+    std::vector<std::string> env = {"XDG_DATA_HOME=" + (home / "data").string(),
+                                    "XDG_CONFIG_HOME=" + (home / "config").string(),
+                                    "HOME=" + home.string()};
+    std::vector<char*> envp;
+    for (auto& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    char path[] = TARNWICK_SERVE_PATH;
+    char port_flag[] = "--port";
+    char any_port[] = "0";
+    char* argv[] = {path, port_flag, any_port, nullptr};
+    EXPECT_EQ(posix_spawn(&pid_, path, &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    ::close(err[1]);
+    stdout_ = out[0];
+    stderr_ = err[0];
+  }
+
+  ~ServeProcess() {
+    stop();
+    ::close(stdout_);
+    ::close(stderr_);
+  }
+
+  // The first line of standard output, waiting until it is written or the process ends.
+  std::string first_line() {
+    std::string line;
+    char c;
+    while (::read(stdout_, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+  }
+
+  std::string rest_of_stderr() {
+    std::string text;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(stderr_, buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+    return text;
+  }
+
+  // The exit status, once the process has ended by itself.
+  int wait_for_exit() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  void stop() {
+    if (pid_ < 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int stdout_ = -1;
+  int stderr_ = -1;
+};
+
+struct Reply {
+  int status;
+  std::string body;
+};
+
+bool operator==(const Reply& a, const Reply& b) { return a.status == b.status && a.body == b.body; }
+std::ostream& operator<<(std::ostream& out, const Reply& r) {
+  return out << r.status << ' ' << r.body;
+}
+
+class Serve : public testing::Test {
+ protected:
+  // Starts the bridge and connects to the port it prints.
+  void start() {
+    process_ = std::make_unique<ServeProcess>(home_.path());
+    std::string line = process_->first_line();
+    const std::string prefix = "listening on http://127.0.0.1:";
+    ASSERT_TRUE(line.starts_with(prefix) && line.ends_with("/")) << line;
+    int port = std::stoi(line.substr(prefix.size()));
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", port);
+  }
+
+  Reply post(const std::string& command, const std::string& body,
+             const std::string& type = "application/json") {
+    auto result = client_->Post("/invoke/" + command, body, type);
+    EXPECT_TRUE(result) << httplib::to_string(result.error());
+    if (!result) return {0, ""};
+    EXPECT_EQ(result->get_header_value("Content-Type"), "application/json");
+    return {result->status, result->body};
+  }
+
+  TempDir home_;
+  std::unique_ptr<ServeProcess> process_;
+  std::unique_ptr<httplib::Client> client_;
+};
+
+TEST_F(Serve, AnswersCommandCallsOverLoopbackHttp) {
+  start();
+  EXPECT_EQ(post("cmd_has_setup", "{}"), (Reply{200, "false"}));
+  EXPECT_EQ(post("cmd_lock", "anything", "text/plain"), (Reply{200, "true"}));
+  EXPECT_EQ(post("cmd_unlock", "{}"),
+            (Reply{400, R"("invalid args `password` for command `cmd_unlock`: command )"
+                        R"(cmd_unlock missing required key password")"}));
+  EXPECT_EQ(post("cmd_unlock", R"({"password":"20000101"})", "text/plain"),
+            (Reply{400, R"("invalid args `password` for command `cmd_unlock`: command )"
+                        R"(cmd_unlock expected a value for key password but the IPC call used )"
+                        R"(a bytes payload")"}));
+  Reply bad_json = post("cmd_unlock", R"({"password":)");
+  EXPECT_EQ(bad_json.status, 400);
+  EXPECT_TRUE(nlohmann::json::parse(bad_json.body).is_string()) << bad_json.body;
+  EXPECT_EQ(post("cmd_Lock", "{}"), (Reply{404, R"("Command cmd_Lock not found")"}));
+  EXPECT_EQ(post("cmd_get_accounts", "{}"), (Reply{400, R"("应用已锁定，请先输入密码")"}));
+}
+
+TEST_F(Serve, ServesThePageFilesFromTheEmbeddedTableByTheWindowsLookup) {
+  start();
+  const std::filesystem::path page = DIST_DIR;
+  struct Case {
+    std::string path;
+    std::filesystem::path file;
+    std::string content_type;
+  };
+  const std::vector<Case> cases = {
+      {"/", "index.html", "text/html"},
+      {"/index.html", "index.html", "text/html"},
+      {"/index", "index.html", "text/html"},
+      {"/js/app.js", "js/app.js", "text/javascript"},
+      {"/no/such/file", "index.html", "text/html"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto answer = client_->Get(c.path);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->get_header_value("Content-Type"), c.content_type);
+    EXPECT_EQ(answer->body, read_bytes(page / c.file));
+  }
+}
+
+TEST_F(Serve, KeepsTheBooksAcrossARestartOfTheBridge) {
+  start();
+  Reply salt =
+      post("cmd_set_password", R"({"password":"20000101"})", "application/json; charset=utf-8");
+  EXPECT_EQ(salt.status, 200);
+  EXPECT_EQ(nlohmann::json::parse(salt.body).get<std::string>().size(), 24u);
+  Reply posted =
+      post("cmd_post_transaction",
+           R"({"date":"2024-06-01","memo":"跨进程","entries":[[1,10,0,null],[7,0,10,null]]})");
+  EXPECT_EQ(posted.status, 200) << posted.body;
+
+  process_->stop();
+  start();
+  EXPECT_EQ(post("cmd_is_unlocked", "{}"), (Reply{200, "false"}));
+  EXPECT_EQ(post("cmd_unlock", R"({"password":"20000101"})"), (Reply{200, "true"}));
+  Reply listed = post("cmd_get_transactions", "{}");
+  ASSERT_EQ(listed.status, 200);
+  EXPECT_EQ(nlohmann::json::parse(listed.body)[0]["memo"], "跨进程");
+}
+
+TEST_F(Serve, EndsWithTheStartUpStopMessage) {
+  auto dir = home_.path() / "data" / "com.pellorin.tarnwick";
+  std::filesystem::create_directories(dir);
+  write_bytes(dir / ".tnk_dbkey", "\n");
+  ServeProcess process(home_.path());
+  EXPECT_EQ(process.first_line(), "");
+  EXPECT_EQ(process.wait_for_exit(), 1);
+  EXPECT_EQ(process.rest_of_stderr(),
+            "数据库密钥文件为空：" + (dir / ".tnk_dbkey").string() + "\n");
+}
+
+}  // namespace

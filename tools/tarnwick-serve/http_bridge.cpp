@@ -1,0 +1,85 @@
+#include "http_bridge.hpp"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "app/app_state.hpp"
+#include "base/json_out.hpp"
+#include "commands/dispatch.hpp"
+#include "shell/asset_lookup.hpp"
+#include "shell/embedded.hpp"
+
+namespace tarnwick {
+namespace {
+
+constexpr const char* JSON_TYPE = "application/json";
+
+bool is_json_body(const httplib::Request& request) {
+  std::string type = request.get_header_value("Content-Type");
+  type = type.substr(0, type.find(';'));
+  std::erase_if(type, [](unsigned char c) { return std::isspace(c); });
+  std::transform(type.begin(), type.end(), type.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
+  return type == JSON_TYPE;
+}
+
+// The arguments as the window would hand them over, or the parse failure's text.
+Result<CommandArgs> read_arguments(const httplib::Request& request) {
+  if (!is_json_body(request)) return CommandArgs(RawBody{request.body});
+  try {
+    return CommandArgs(nlohmann::json::parse(request.body));
+  } catch (const nlohmann::json::parse_error& error) {
+    return fail(std::string("invalid JSON body: ") + error.what());
+  }
+}
+
+void answer(httplib::Response& response, int status, std::string json) {
+  response.status = status;
+  response.set_content(std::move(json), JSON_TYPE);
+}
+
+// One command call, delivered as the window delivers it: one at a time.
+void invoke(AppStateLock& state, const httplib::Request& request, httplib::Response& response) {
+  static std::mutex one_call_at_a_time;
+
+  std::string name = request.matches[1];
+  auto args = read_arguments(request);
+  if (!args) return answer(response, 400, json_string(args.error()));
+
+  std::optional<CommandResponse> delivered;
+  CommandCall call{name, std::move(*args), [&state] { return &state; },
+                   [&delivered](CommandResponse r) { delivered = std::move(r); }};
+  bool handled;
+  {
+    std::lock_guard<std::mutex> held(one_call_at_a_time);
+    handled = handle_invoke(call);
+  }
+  if (!handled) return answer(response, 404, json_string("Command " + name + " not found"));
+  answer(response, delivered->ok ? 200 : 400, std::move(delivered->json));
+}
+
+}  // namespace
+
+void install_routes(httplib::Server& server, AppStateLock& state) {
+  server.Post(R"(/invoke/(.+))",
+              [&state](const httplib::Request& request, httplib::Response& response) {
+                invoke(state, request, response);
+              });
+  // The page's files, from the embedded table by the window's own lookup rules.
+  server.Get(R"(/(.*))", [](const httplib::Request& request, httplib::Response& response) {
+    auto file = serve_asset(embedded_asset_table(), request.matches[1].str());
+    if (!file) {
+      response.status = 404;
+      return;
+    }
+    response.set_content(std::move(file->bytes), std::string(file->content_type));
+  });
+}
+
+}  // namespace tarnwick
