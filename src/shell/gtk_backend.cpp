@@ -241,8 +241,10 @@ void Backend::serve(WebKitURISchemeRequest* request, gpointer self) {
     return;
   }
   const auto size = static_cast<gint64>(file->bytes.size());
-  GBytes* bytes =
-      g_bytes_new_take(g_memdup2(file->bytes.data(), file->bytes.size()), file->bytes.size());
+  auto* owned = new std::string(std::move(file->bytes));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer text) { delete static_cast<std::string*>(text); },
+      owned);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
   webkit_uri_scheme_response_set_content_type(response, std::string(file->content_type).c_str());
