@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 SQLCIPHER_DIR := $(CACHE_DIR)/sqlcipher
 CONFIGURED := $(BUILD_DIR)/.configured
 
-.PHONY: all deps build test bench clean distclean
+.PHONY: all deps build run test bench clean distclean
 
 all: build
 
@@ -24,6 +24,9 @@ $(CONFIGURED): CMakeLists.txt | deps
 
 build: deps $(CONFIGURED)
 	cmake --build $(BUILD_DIR)
+
+run: build
+	$(BUILD_DIR)/tarnwick
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
