@@ -11,7 +11,7 @@ CONFIGURED := $(BUILD_DIR)/.configured
 # npm ci writes this file; it is older than the lock file when node_modules is stale.
 NODE_MODULES := node_modules/.package-lock.json
 
-.PHONY: all deps build test page-test bench clean distclean
+.PHONY: all deps build run test page-test bench clean distclean
 
 all: build
 
@@ -32,6 +32,9 @@ $(CONFIGURED): CMakeLists.txt | deps
 
 build: deps $(CONFIGURED)
 	cmake --build $(BUILD_DIR)
+
+run: build
+	$(BUILD_DIR)/tarnwick
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS)

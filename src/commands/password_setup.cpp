@@ -16,6 +16,18 @@ namespace {
 // A set-up over an existing password needs the master key it protects, which only an
 // unlocked program holds; anything else would lock the books away for good.
 constexpr const char* ALREADY_SET_UP = "密码已设置，请先解锁再重新设置密码";
+// Books encrypted under a key that no key file holds any more cannot take a new master
+// key; keys written for them would make every later start fail instead.
+constexpr const char* KEYS_MISSING = "数据库已加密，但其密钥文件缺失，无法设置新密码";
+
+std::string database_path(const AppState& app) {
+  return decode_utf8_lossy((app.data_dir / "tarnwick.db").string());
+}
+
+bool holds_foreign_encrypted_books(const AppState& app) {
+  std::string db_path = database_path(app);
+  return entry_exists(db_path) && !is_plaintext_database(db_path);
+}
 
 std::string base64(const Bytes& bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3), '\0');
@@ -41,7 +53,7 @@ Status write_recovery_files(const KeyFilePaths& files, const Bytes& master_key,
 
 // Moves the books onto the encrypted file keyed from the new master key.
 Status connect_encrypted_file(AppState& app, const std::string& key_text) {
-  std::string db_path = decode_utf8_lossy((app.data_dir / "tarnwick.db").string());
+  std::string db_path = database_path(app);
   if (entry_exists(db_path) && is_plaintext_database(db_path)) {
     TRY(migrate_to_encrypted(db_path, key_text));
   }
@@ -97,6 +109,7 @@ Result<std::string> cmd_set_password(AppStateLock& state, const std::string& pas
     return set_up_again(files, *master_key, password, security_question, security_answer);
   }
   TRY(validate_password(password));
+  if (holds_foreign_encrypted_books(*app)) return fail(KEYS_MISSING);
   return first_set_up(*app, files, password, security_question, security_answer);
 }
 

@@ -198,6 +198,26 @@ TEST_F(PasswordSetUp, AStoredDatabaseKeyWithoutAPasswordIsNotReplacedEither) {
   EXPECT_EQ(key_files(), before);
 }
 
+TEST_F(PasswordSetUp, EncryptedBooksWhoseKeyFilesAreGoneAreNotGivenNewKeys) {
+  prepare_set_up(false);
+  for (const auto& name : KEY_FILES) std::filesystem::remove(file(name));
+  restart();
+  const std::string books = read("tarnwick.db");
+
+  EXPECT_EQ(set_password({{"password", "20240101"}}),
+            failure("数据库已加密，但其密钥文件缺失，无法设置新密码"));
+  EXPECT_EQ(key_files(), (std::map<std::string, std::string>{
+                             {".tnk_master_key", "<none>"}, {".tnk_salt", "<none>"},
+                             {".tnk_dbkey", "<none>"}, {".tnk_recovery", "<none>"},
+                             {".tnk_squestion", "<none>"}, {".tnk_sqhash", "<none>"}}));
+  EXPECT_EQ(read("tarnwick.db"), books);
+  // Key files restored from a backup still open the books.
+  prepare_set_up(false);
+  restart();
+  EXPECT_EQ(call("cmd_unlock", {{"password", KNOWN_PASSWORD}}), success("true"));
+  EXPECT_EQ(call("cmd_get_transactions"), success("[]"));
+}
+
 TEST_F(PasswordSetUp, AnUnlockedProgramSetsUpAgainOverTheSameMasterKey) {
   prepare_set_up(true);
   restart();

@@ -141,10 +141,31 @@ TEST_F(Serve, AnswersCommandCallsOverLoopbackHttp) {
   EXPECT_TRUE(nlohmann::json::parse(bad_json.body).is_string()) << bad_json.body;
   EXPECT_EQ(post("cmd_Lock", "{}"), (Reply{404, R"("Command cmd_Lock not found")"}));
   EXPECT_EQ(post("cmd_get_accounts", "{}"), (Reply{400, R"("应用已锁定，请先输入密码")"}));
+}
 
-  auto page = client_->Get("/index.html");
-  ASSERT_TRUE(page);
-  EXPECT_EQ(page->status, 404);
+TEST_F(Serve, ServesThePageFilesFromTheEmbeddedTableByTheWindowsLookup) {
+  start();
+  const std::filesystem::path page = DIST_DIR;
+  struct Case {
+    std::string path;
+    std::filesystem::path file;
+    std::string content_type;
+  };
+  const std::vector<Case> cases = {
+      {"/", "index.html", "text/html"},
+      {"/index.html", "index.html", "text/html"},
+      {"/index", "index.html", "text/html"},
+      {"/js/app.js", "js/app.js", "text/javascript"},
+      {"/no/such/file", "index.html", "text/html"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto answer = client_->Get(c.path);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->get_header_value("Content-Type"), c.content_type);
+    EXPECT_EQ(answer->body, read_bytes(page / c.file));
+  }
 }
 
 TEST_F(Serve, KeepsTheBooksAcrossARestartOfTheBridge) {

@@ -12,6 +12,8 @@
 #include "app/app_state.hpp"
 #include "base/json_out.hpp"
 #include "commands/dispatch.hpp"
+#include "shell/asset_lookup.hpp"
+#include "shell/embedded.hpp"
 
 namespace tarnwick {
 namespace {
@@ -69,10 +71,15 @@ void install_routes(httplib::Server& server, AppStateLock& state) {
               [&state](const httplib::Request& request, httplib::Response& response) {
                 invoke(state, request, response);
               });
-  // The page's files belong here, served from the embedded asset table by the window's
-  // lookup rules once that table exists; until then every path is missing.
-  server.Get(R"(/.*)",
-             [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+  // The page's files, from the embedded table by the window's own lookup rules.
+  server.Get(R"(/(.*))", [](const httplib::Request& request, httplib::Response& response) {
+    auto file = serve_asset(embedded_asset_table(), request.matches[1].str());
+    if (!file) {
+      response.status = 404;
+      return;
+    }
+    response.set_content(std::move(file->bytes), std::string(file->content_type));
+  });
 }
 
 }  // namespace tarnwick

@@ -1,0 +1,199 @@
+// The real program in a real window on a virtual X server, with its data, configuration
+// and cache folders in a temporary home.
+
+#include <fcntl.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/embedded.hpp"
+#include "support/temp_dir.hpp"
+#include "support/xvfb.hpp"
+#include "x11_window.hpp"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+const fs::path ARTIFACTS = TEST_ARTIFACT_DIR;
+constexpr int WIDTH = 1200;
+constexpr int HEIGHT = 800;
+
+// Polls an outside process's progress; the program under test runs on its own clock.
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  for (auto waited = 0ms; waited < limit; waited += 50ms) {
+    if (done()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return done();
+}
+
+class Program {
+ public:
+  Program(const TempDir& home, bool with_display) : stderr_path_(home.file("stderr")) {
+    std::vector<std::string> env = {
+        "HOME=" + home.path().string(),
+        "XDG_DATA_HOME=" + home.file("data"),
+        "XDG_CONFIG_HOME=" + home.file("config"),
+        "XDG_CACHE_HOME=" + home.file("cache"),
+        "PATH=" + std::string(std::getenv("PATH")),
+        // What WebKitGTK needs to run headless as root; the program never sets these.
+        "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1",
+        "WEBKIT_DISABLE_COMPOSITING_MODE=1",
+    };
+    if (with_display) env.push_back("DISPLAY=" + virtual_display().name());
+    std::vector<char*> envp;
+    for (auto& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(TARNWICK_PROGRAM), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_path_.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (posix_spawn(&pid_, TARNWICK_PROGRAM, &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Program() {
+    if (!status_ && pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  bool running() {
+    int status = 0;
+    if (!status_ && pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+    return !status_ && pid_ > 0;
+  }
+
+  // The exit status once the program has ended within the limit; -1 for a signal.
+  std::optional<int> exit_status(std::chrono::milliseconds limit) {
+    wait_until([&] { return !running(); }, limit);
+    if (!status_) return std::nullopt;
+    return WIFEXITED(*status_) ? WEXITSTATUS(*status_) : -1;
+  }
+
+  std::string standard_error() const { return read_bytes(stderr_path_); }
+
+ private:
+  std::string stderr_path_;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+bool near(const Rgb& pixel, const Rgb& colour) {
+  return std::abs(pixel.r - colour.r) < 12 && std::abs(pixel.g - colour.g) < 12 &&
+         std::abs(pixel.b - colour.b) < 12;
+}
+
+void save_png(const std::vector<Rgb>& pixels, const fs::path& path) {
+  std::vector<guchar> rgb;
+  for (const auto& p : pixels) rgb.insert(rgb.end(), {guchar(p.r), guchar(p.g), guchar(p.b)});
+  GdkPixbuf* image = gdk_pixbuf_new_from_data(rgb.data(), GDK_COLORSPACE_RGB, FALSE, 8, WIDTH,
+                                              HEIGHT, WIDTH * 3, nullptr, nullptr);
+  fs::create_directories(path.parent_path());
+  gdk_pixbuf_save(image, path.c_str(), "png", nullptr, nullptr);
+  g_object_unref(image);
+}
+
+class ProgramRun : public ::testing::Test {
+ protected:
+  fs::path data_home() const { return home_.path() / "data"; }
+  fs::path data_dir() const { return data_home() / "com.pellorin.tarnwick"; }
+
+  TempDir home_;
+};
+
+// The placeholder page asks cmd_is_unlocked through hostBridge and paints its status
+// block green with the answer, red with a rejection.
+const Rgb ANSWERED = {0x16, 0xA3, 0x4A};
+const Rgb REJECTED = {0xDC, 0x26, 0x26};
+
+TEST_F(ProgramRun, OpensItsWindowAnswersThePageAndEndsWhenTheWindowCloses) {
+  Program program(home_, true);
+  X11Connection x(virtual_display().name());
+  ASSERT_TRUE(x.connected());
+  std::optional<Window> window;
+  ASSERT_TRUE(
+      wait_until([&] { return (window = x.find_window("Tarnwick")) || !program.running(); }, 30s));
+  ASSERT_TRUE(window.has_value()) << program.standard_error();
+
+  EXPECT_EQ(x.size(*window), std::make_pair(WIDTH, HEIGHT));
+  const XSizeHints hints = x.size_hints(*window);
+  EXPECT_TRUE(hints.flags & PMinSize);
+  EXPECT_EQ(hints.min_width, 900);
+  EXPECT_EQ(hints.min_height, 600);
+  EXPECT_FALSE(hints.flags & PMaxSize) << "no maximum size";
+
+  const auto icon = x.icon_property(*window);
+  ASSERT_EQ(icon.size(), 2u + 16 * 16);
+  EXPECT_EQ(icon[0], 16u);
+  EXPECT_EQ(icon[1], 16u);
+  const auto rgba = tarnwick::embedded_window_icon();
+  for (size_t i = 0; i < 16 * 16; ++i) {
+    const std::uint32_t argb = std::uint32_t(rgba[i * 4 + 3]) << 24 |
+                               std::uint32_t(rgba[i * 4]) << 16 |
+                               std::uint32_t(rgba[i * 4 + 1]) << 8 | rgba[i * 4 + 2];
+    ASSERT_EQ(icon[2 + i], argb) << "pixel " << i;
+  }
+
+  std::vector<Rgb> pixels;
+  const auto status_block = [&] { return pixels.at(24 * WIDTH + 24); };
+  wait_until(
+      [&] {
+        pixels = x.capture(*window, WIDTH, HEIGHT);
+        return !pixels.empty() &&
+               (near(status_block(), ANSWERED) || near(status_block(), REJECTED));
+      },
+      30s);
+  ASSERT_FALSE(pixels.empty());
+  save_png(pixels, ARTIFACTS / "tarnwick-window.png");
+  EXPECT_TRUE(near(status_block(), ANSWERED))
+      << "the page's call was not answered; see the screenshot in " << ARTIFACTS;
+
+  x.request_close(*window);
+  EXPECT_EQ(program.exit_status(15s), 0);
+  EXPECT_EQ(program.standard_error(), "");
+
+  // A first run keeps its books in memory: no database file, and nothing outside the data
+  // directory.
+  EXPECT_FALSE(fs::exists(data_dir() / "tarnwick.db"));
+  EXPECT_TRUE(fs::is_directory(data_dir() / "webview"));
+  std::vector<std::string> entries;
+  for (const auto& entry : fs::directory_iterator(data_home()))
+    entries.push_back(entry.path().filename());
+  EXPECT_EQ(entries, std::vector<std::string>{"com.pellorin.tarnwick"});
+}
+
+TEST_F(ProgramRun, AnEmptyDatabaseKeyFileStopsTheStartWithItsMessage) {
+  fs::create_directories(data_dir());
+  write_bytes(data_dir() / ".tnk_dbkey", "");
+  Program program(home_, true);
+  EXPECT_EQ(program.exit_status(30s), 1);
+  EXPECT_EQ(program.standard_error(),
+            "数据库密钥文件为空：" + (data_dir() / ".tnk_dbkey").string() + "\n");
+  EXPECT_FALSE(fs::exists(data_dir() / "tarnwick.db"));
+}
+
+TEST_F(ProgramRun, WithoutADisplayTheBuildFailureStopsTheStart) {
+  Program program(home_, false);
+  EXPECT_EQ(program.exit_status(30s), 1);
+  EXPECT_EQ(program.standard_error(), "启动 Tarnwick 时出错: cannot open the display\n");
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// Build step: writes a C++ source that holds every file of the page folder as one
+// Brotli stream, the script hashes of its .js files and the 16 x 16 window icon taken
+// from the program's icon file.
+//
+//   embed_assets <page folder> <icon file> <output source>
+
+#include <brotli/encode.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int ICON_SIDE = 16;
+
+struct PageFile {
+  std::string key;
+  std::string bytes;
+};
+
+[[noreturn]] void die(const std::string& message) {
+  std::fprintf(stderr, "embed_assets: %s\n", message.c_str());
+  std::exit(1);
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) die("cannot read " + path.string());
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<PageFile> read_page_files(const fs::path& folder) {
+  std::vector<PageFile> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    files.push_back(
+        {"/" + entry.path().lexically_relative(folder).generic_string(), read_file(entry.path())});
+  }
+  std::ranges::sort(files, {}, &PageFile::key);
+  if (files.empty()) die("no files in " + folder.string());
+  return files;
+}
+
+std::string brotli(const std::string& bytes) {
+  std::string out(BrotliEncoderMaxCompressedSize(bytes.size()), '\0');
+  size_t size = out.size();
+  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT,
+                             bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()), &size,
+                             reinterpret_cast<uint8_t*>(out.data()))) {
+    die("brotli compression failed");
+  }
+  out.resize(size);
+  return out;
+}
+
+// The policy source expression of a script: its text with CR LF as LF, SHA-256, base64.
+std::string script_hash(const std::string& bytes) {
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    text += bytes[i];
+  }
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int digest_size = 0;
+  if (!EVP_Digest(text.data(), text.size(), digest.data(), &digest_size, EVP_sha256(), nullptr)) {
+    die("SHA-256 failed");
+  }
+  std::array<unsigned char, 64> base64{};
+  EVP_EncodeBlock(base64.data(), digest.data(), static_cast<int>(digest_size));
+  return "'sha256-" + std::string(reinterpret_cast<const char*>(base64.data())) + "'";
+}
+
+uint32_t read_le32(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes.at(at + i));
+  return value;
+}
+
+// The first image of an icon file, which must be a 16 x 16 PNG, as 8-bit RGBA rows.
+std::string first_icon_image_rgba(const std::string& ico) {
+  if (ico.size() < 22 || ico[0] != 0 || ico[1] != 0 || ico[2] != 1 || ico[3] != 0) {
+    die("not an icon file");
+  }
+  if (ico[6] != ICON_SIDE || ico[7] != ICON_SIDE) die("the first icon image is not 16 x 16");
+  const size_t size = read_le32(ico, 14);
+  const size_t offset = read_le32(ico, 18);
+  if (offset + size > ico.size()) die("icon image outside the file");
+
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  if (loader == nullptr) die("no PNG loader");
+  const bool read = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(&ico[offset]),
+                                            size, nullptr) &&
+                    gdk_pixbuf_loader_close(loader, nullptr);
+  GdkPixbuf* image = read ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+  if (image == nullptr || gdk_pixbuf_get_width(image) != ICON_SIDE ||
+      gdk_pixbuf_get_height(image) != ICON_SIDE || !gdk_pixbuf_get_has_alpha(image) ||
+      gdk_pixbuf_get_bits_per_sample(image) != 8 || gdk_pixbuf_get_n_channels(image) != 4) {
+    die("the first icon image is not a 16 x 16 RGBA PNG");
+  }
+  std::string rgba;
+  const guchar* pixels = gdk_pixbuf_read_pixels(image);
+  for (int row = 0; row < ICON_SIDE; ++row) {
+    rgba.append(reinterpret_cast<const char*>(pixels + row * gdk_pixbuf_get_rowstride(image)),
+                ICON_SIDE * 4);
+  }
+  g_object_unref(loader);
+  return rgba;
+}
+
+std::string byte_array(const std::string& bytes) {
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    out += std::to_string(static_cast<uint8_t>(bytes[i]));
+    out += (i % 24 == 23) ? ",\n" : ",";
+  }
+  return out;
+}
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string generated_source(const std::vector<PageFile>& files, const std::string& icon) {
+  std::string out =
+      "// Generated by tools/embed_assets.cpp from dist/ and icons/icon.ico; do not edit.\n"
+      "#include \"shell/embedded.hpp\"\n\n"
+      "namespace tarnwick {\nnamespace {\n\n";
+  for (size_t i = 0; i < files.size(); ++i) {
+    out += "// " + files[i].key + "\nconstexpr unsigned char STREAM_" + std::to_string(i) +
+           "[] = {\n" + byte_array(brotli(files[i].bytes)) + "};\n\n";
+  }
+  out += "// Sorted by key for the exact-match lookup.\nconstexpr EmbeddedAsset ASSETS[] = {\n";
+  for (size_t i = 0; i < files.size(); ++i) {
+    out += "    {" + quoted(files[i].key) + ", STREAM_" + std::to_string(i) + "},\n";
+  }
+  out += "};\n\nconstexpr std::string_view SCRIPT_HASHES[] = {\n";
+  for (const auto& file : files) {
+    if (file.key.ends_with(".js")) out += "    " + quoted(script_hash(file.bytes)) + ",\n";
+  }
+  out += "};\n\nconstexpr std::array<std::uint8_t, WINDOW_ICON_BYTES> WINDOW_ICON = {\n" +
+         byte_array(icon) +
+         "};\n\n}  // namespace\n\n"
+         "AssetTable embedded_asset_table() { return AssetTable(ASSETS, SCRIPT_HASHES); }\n\n"
+         "std::span<const std::uint8_t, WINDOW_ICON_BYTES> embedded_window_icon() {\n"
+         "  return WINDOW_ICON;\n}\n\n}  // namespace tarnwick\n";
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) die("usage: embed_assets <page folder> <icon file> <output source>");
+  const auto files = read_page_files(argv[1]);
+  const auto source = generated_source(files, first_icon_image_rgba(read_file(argv[2])));
+
+  // Written through a temporary name so an interrupted run leaves no half source behind.
+  const fs::path out = argv[3];
+  const fs::path partial = out.string() + ".partial";
+  std::ofstream(partial, std::ios::binary | std::ios::trunc) << source;
+  std::error_code error;
+  fs::rename(partial, out, error);
+  if (error) die("cannot write " + out.string() + ": " + error.message());
+  return 0;
+}
