@@ -10,11 +10,11 @@ const DASHBOARD_CARDS = [
 ];
 
 function dashboardStatCards(data) {
-  return DASHBOARD_CARDS.map((spec) => {
-    const shown = spec.money ? formatCurrency(data[spec.field]) : escapeHTML(String(data[spec.field]));
+  return DASHBOARD_CARDS.map((figure) => {
+    const shown = figure.money ? formatCurrency(data[figure.field]) : escapeHTML(String(data[figure.field]));
     return (
-      `<div class="stat-card ${spec.card}"><div class="stat-label">${t(spec.label)}</div>` +
-      `<div class="stat-value ${spec.value}">${shown}</div></div>`
+      `<div class="stat-card ${figure.card}"><div class="stat-label">${t(figure.label)}</div>` +
+      `<div class="stat-value ${figure.value}">${shown}</div></div>`
     );
   }).join('');
 }

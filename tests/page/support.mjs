@@ -13,7 +13,7 @@ import { chromium } from 'playwright-core';
 
 const ROOT = fileURLToPath(new URL('../..', import.meta.url));
 const SERVE = process.env.TARNWICK_SERVE || path.join(ROOT, 'build/tools/tarnwick-serve/tarnwick-serve');
-export const ARTIFACTS = path.join(ROOT, 'test-artifacts');
+const ARTIFACTS = path.join(ROOT, 'test-artifacts');
 
 // The password every native test sets up; it is a valid past date.
 export const PASSWORD = '20000101';
