@@ -8,14 +8,22 @@ JOBS ?= $(shell nproc)
 
 SQLCIPHER_DIR := $(CACHE_DIR)/sqlcipher
 CONFIGURED := $(BUILD_DIR)/.configured
+# npm ci writes this file; it is older than the lock file when node_modules is stale.
+NODE_MODULES := node_modules/.package-lock.json
 
-.PHONY: all deps build run test bench clean distclean
+.PHONY: all deps build run test page-test bench clean distclean
 
 all: build
 
 deps:
 	./tools/install-deps.sh
 	./tools/fetch-sqlcipher.sh $(SQLCIPHER_DIR)
+	$(MAKE) --no-print-directory $(NODE_MODULES)
+
+# The page tests' browser driver; no install script runs and no browser is fetched.
+$(NODE_MODULES): package.json package-lock.json
+	npm ci --ignore-scripts
+	touch $@
 
 $(CONFIGURED): CMakeLists.txt | deps
 	cmake -S . -B $(BUILD_DIR) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
@@ -30,6 +38,11 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
+	$(MAKE) --no-print-directory page-test
+
+# The page in Debian's Chromium, served by the loopback test bridge of this build.
+page-test:
+	TARNWICK_SERVE=$(abspath $(BUILD_DIR))/tools/tarnwick-serve/tarnwick-serve node --test tests/page/
 
 # Timings only; nothing is asserted. BENCH_FLAGS takes Google Benchmark's options.
 BENCH_FLAGS ?=

@@ -119,10 +119,13 @@ class ProgramRun : public ::testing::Test {
   TempDir home_;
 };
 
-// The placeholder page asks cmd_is_unlocked through hostBridge and paints its status
-// block green with the answer, red with a rejection.
-const Rgb ANSWERED = {0x16, 0xA3, 0x4A};
-const Rgb REJECTED = {0xDC, 0x26, 0x26};
+// A first run is locked, so the page's dashboard call through hostBridge comes back
+// refused and the page shows the dashboard's failure card where the figures would stand.
+// Without the bridge the sample figures would show instead, and a lost answer would leave
+// the placeholders, both with the page background at this point.
+const Rgb FAILURE_CARD = {0x1E, 0x29, 0x3B};
+constexpr int PROBE_X = 700;
+constexpr int PROBE_Y = 110;
 
 TEST_F(ProgramRun, OpensItsWindowAnswersThePageAndEndsWhenTheWindowCloses) {
   Program program(home_, true);
@@ -153,17 +156,16 @@ TEST_F(ProgramRun, OpensItsWindowAnswersThePageAndEndsWhenTheWindowCloses) {
   }
 
   std::vector<Rgb> pixels;
-  const auto status_block = [&] { return pixels.at(24 * WIDTH + 24); };
+  const auto probe = [&] { return pixels.at(PROBE_Y * WIDTH + PROBE_X); };
   wait_until(
       [&] {
         pixels = x.capture(*window, WIDTH, HEIGHT);
-        return !pixels.empty() &&
-               (near(status_block(), ANSWERED) || near(status_block(), REJECTED));
+        return !pixels.empty() && near(probe(), FAILURE_CARD);
       },
       30s);
   ASSERT_FALSE(pixels.empty());
   save_png(pixels, ARTIFACTS / "tarnwick-window.png");
-  EXPECT_TRUE(near(status_block(), ANSWERED))
+  EXPECT_TRUE(near(probe(), FAILURE_CARD))
       << "the page's call was not answered; see the screenshot in " << ARTIFACTS;
 
   x.request_close(*window);

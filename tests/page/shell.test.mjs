@@ -1,0 +1,212 @@
+// The page shell in a plain browser (no hostBridge, the sample backend answers):
+// start-up, navigation, toasts, the policy and the shared helpers.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { launchBrowser, loadDashboard, openPage, startServer, waitForView, withPage } from './support.mjs';
+
+let server;
+let browser;
+
+before(async () => {
+  server = await startServer();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+async function navState(page) {
+  return page.$$eval('.nav-item', (items) =>
+    items.map((item) => ({
+      label: item.querySelector('.nav-label').textContent,
+      active: item.classList.contains('active'),
+      current: item.getAttribute('aria-current'),
+    })),
+  );
+}
+
+async function activeItems(page) {
+  return (await navState(page)).flatMap((item, i) => (item.active ? [i] : []));
+}
+
+describe('start-up and navigation', () => {
+  test('starts in Chinese with the dashboard shown and its item marked', async () => {
+    await withPage(browser, {}, async (page) => {
+      await loadDashboard(page, server.url);
+      assert.equal(await page.getAttribute('html', 'lang'), 'zh-CN');
+      assert.deepEqual(await navState(page), [
+        { label: '仪表盘', active: true, current: 'page' },
+        { label: '账户', active: false, current: null },
+        { label: '交易记录', active: false, current: null },
+        { label: '报表', active: false, current: null },
+        { label: '安全设置', active: false, current: null },
+      ]);
+      assert.equal(await page.textContent('.sidebar-footer p'), '佩洛林软件有限公司');
+      assert.equal(await page.textContent('#view-container h2'), '仪表盘');
+      assert.equal(await page.evaluate(() => isNativeHost), false);
+    });
+  });
+
+  test('a click marks its item; a view without a render shows the load-error block', async () => {
+    await withPage(browser, {}, async (page) => {
+      await loadDashboard(page, server.url);
+      await page.click('.nav-item:nth-child(2)');
+      await waitForView(page, '.parent-row');
+      assert.deepEqual(await activeItems(page), [1]);
+      // aria-current stays where the markup put it.
+      assert.equal(await page.getAttribute('.nav-item:nth-child(1)', 'aria-current'), 'page');
+
+      await page.click('.nav-item:nth-child(4)');
+      assert.equal(await page.textContent('#view-container'), '加载失败');
+      assert.equal(await page.locator('#view-container > .empty-state').count(), 1);
+      assert.deepEqual(await activeItems(page), [3]);
+
+      await page.evaluate(() => showView('new-transaction'));
+      assert.deepEqual(await activeItems(page), []);
+      assert.equal(await page.evaluate(() => currentView), 'new-transaction');
+    });
+  });
+
+  test("the dashboard's view-all button leads to the transactions item", async () => {
+    await withPage(browser, {}, async (page) => {
+      await loadDashboard(page, server.url);
+      await page.click('.card-header .btn');
+      assert.equal(await page.evaluate(() => currentView), 'transactions');
+      assert.deepEqual(await activeItems(page), [2]);
+    });
+  });
+
+  test('a render overtaken by a later view writes nothing', async () => {
+    await withPage(browser, {}, async (page) => {
+      await page.clock.install();
+      await loadDashboard(page, server.url);
+      await page.clock.pauseAt(Date.now() + 60_000);
+      // The dashboard's sample answer comes 50 ms before the accounts answer, so a
+      // stale write would land while the accounts view waits.
+      await page.click('.nav-item:nth-child(1)');
+      await page.clock.runFor(50);
+      await page.click('.nav-item:nth-child(2)');
+      await page.clock.runFor(60);
+      assert.equal(await page.locator('.stat-card').count(), 0);
+      assert.equal(await page.locator('#view-container .skeleton').count() > 0, true);
+      await page.clock.runFor(60);
+      await waitForView(page, '.parent-row');
+      assert.equal(await page.locator('.stat-card').count(), 0);
+      assert.deepEqual(await activeItems(page), [1]);
+    });
+  });
+});
+
+describe('toasts and the content security policy', () => {
+  test('toasts stack and each leaves 3.3 seconds after it was shown', async () => {
+    await withPage(browser, {}, async (page) => {
+      await page.clock.install();
+      await loadDashboard(page, server.url);
+      await page.clock.pauseAt(Date.now() + 60_000);
+      const toasts = () => page.$$eval('.toast', (all) => all.map((toast) => [toast.className, toast.textContent, toast.style.opacity]));
+      await page.evaluate(() => showToast('<b>first</b>', 'success'));
+      await page.clock.runFor(1000);
+      await page.evaluate(() => showToast('second', 'error'));
+      await page.evaluate(() => showToast('third'));
+      assert.deepEqual(await toasts(), [
+        ['toast success', '<b>first</b>', ''],
+        ['toast error', 'second', ''],
+        ['toast info', 'third', ''],
+      ]);
+      assert.equal(await page.locator('#toast-container > .toast').count(), 3);
+      await page.clock.runFor(2000);
+      assert.deepEqual((await toasts())[0], ['toast success', '<b>first</b>', '0']);
+      await page.clock.runFor(300);
+      assert.deepEqual((await toasts()).map((toast) => toast[1]), ['second', 'third']);
+      await page.clock.runFor(1000);
+      assert.deepEqual(await toasts(), []);
+    });
+  });
+
+  test('the served page files carry the policy and no inline event handler', async () => {
+    const files = ['index.html', 'js/theme.js', 'js/i18n.js', 'js/app.js', 'js/dashboard.js', 'js/transactions.js', 'js/reports.js'];
+    for (const file of files) {
+      const response = await fetch(server.url + file);
+      assert.equal(response.status, 200, file);
+      assert.doesNotMatch(await response.text(), /\son[a-z]+\s*=/i, file);
+    }
+    const html = await (await fetch(server.url)).text();
+    const policy = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(html);
+    assert.deepEqual(policy?.[1].split('; '), [
+      "default-src 'self'",
+      "style-src 'self' 'unsafe-inline'",
+      "script-src 'self'",
+      "img-src 'self' data:",
+      "font-src 'self'",
+      "connect-src 'self'",
+    ]);
+  });
+
+  test('the policy is in force: an inline handler is refused and reported', async () => {
+    const session = await openPage(browser, {});
+    try {
+      const { page } = session;
+      await loadDashboard(page, server.url);
+      const ran = await page.evaluate(async () => {
+        const button = document.createElement('button');
+        button.setAttribute('onclick', 'window.inlineRan = true');
+        document.body.append(button);
+        button.click();
+        await new Promise((resolve) => setTimeout(resolve, 50));
+        return window.inlineRan === true;
+      });
+      assert.equal(ran, false);
+      const problems = await session.problems();
+      assert.ok(problems.some((problem) => /^policy: script-src-attr/.test(problem)), problems.join('\n'));
+      assert.ok(problems.includes('inline handler: <button onclick>'), problems.join('\n'));
+    } finally {
+      await session.close();
+    }
+  });
+});
+
+describe('shared helpers', () => {
+  test('texts fill their placeholders; the helpers format and escape', async () => {
+    await withPage(browser, {}, async (page) => {
+      await loadDashboard(page, server.url);
+      const results = await page.evaluate(() => [
+        t('reports.subtitle', '2026-05-01', '2026-05-31'),
+        t('reports.subtitle', '', '2026-05-31'),
+        t('transactions.balanceIndicator', 'a', 'b'),
+        t('no.such.key', 'x'),
+        escapeHTML(0),
+        escapeHTML(null),
+        escapeHTML(''),
+        escapeHTML(`<a href="x">Tom & Jerry's</a>`),
+        formatCurrency(1234.5),
+        formatCurrency(-1234.5),
+        formatCurrency(-0),
+        formatCurrency(-0.001),
+        formatDate('2026-05-01 12:30:00'),
+        formatDate(''),
+        /^\d{4}-\d{2}-\d{2}$/.test(todayStr()),
+        currentMonthStart() === todayStr().slice(0, 8) + '01',
+      ]);
+      assert.deepEqual(results, [
+        '期间: 2026-05-01 至 2026-05-31',
+        '期间:  至 2026-05-31',
+        '借方: a | 贷方: b | 差额: {2}',
+        'no.such.key',
+        '',
+        '',
+        '',
+        '&lt;a href=&quot;x&quot;&gt;Tom &amp; Jerry&#39;s&lt;/a&gt;',
+        '¥1,234.50',
+        '¥-1,234.50',
+        '¥0.00',
+        '¥0.00',
+        '2026-05-01',
+        '-',
+        true,
+        true,
+      ]);
+    });
+  });
+});

@@ -1,0 +1,201 @@
+// Shared fixtures of the page tests: the loopback test server, one headless Chromium
+// per test file, and pages that record every policy violation, script error and
+// inline event-handler attribute they meet.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import { mkdir, mkdtemp, rm } from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { createInterface } from 'node:readline';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const ROOT = fileURLToPath(new URL('../..', import.meta.url));
+const SERVE = process.env.TARNWICK_SERVE || path.join(ROOT, 'build/tools/tarnwick-serve/tarnwick-serve');
+const ARTIFACTS = path.join(ROOT, 'test-artifacts');
+
+// The password every native test sets up; it is a valid past date.
+export const PASSWORD = '20000101';
+
+const CHROMIUM_FLAGS = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+// Starts tarnwick-serve on a free port with its own empty data and config folders.
+export async function startServer() {
+  const home = await mkdtemp(path.join(os.tmpdir(), 'tarnwick-page-'));
+  const dataHome = path.join(home, 'data');
+  const configHome = path.join(home, 'config');
+  await mkdir(dataHome);
+  await mkdir(configHome);
+  const child = spawn(SERVE, ['--port', '0'], {
+    env: { ...process.env, XDG_DATA_HOME: dataHome, XDG_CONFIG_HOME: configHome },
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  const failed = once(child, 'error').then(([error]) => {
+    throw new Error(`cannot start ${SERVE}: ${error.message}`);
+  });
+  const lines = createInterface({ input: child.stdout });
+  const [first] = await Promise.race([once(lines, 'line'), failed]);
+  const match = /^listening on (http:\/\/127\.0\.0\.1:\d+\/)$/.exec(first);
+  if (!match) throw new Error(`unexpected first line of tarnwick-serve: ${first}`);
+  lines.on('line', () => {});
+  const url = match[1];
+
+  return {
+    url,
+    // A command call over the server's bridge; resolves with the answer, rejects
+    // with the error text.
+    async invoke(cmd, args = {}) {
+      const response = await fetch(`${url}invoke/${cmd}`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify(args),
+      });
+      const text = await response.text();
+      if (response.ok) return JSON.parse(text);
+      throw new Error(errorText(text));
+    },
+    async stop() {
+      if (child.exitCode === null) {
+        child.kill();
+        await once(child, 'exit');
+      }
+      await rm(home, { recursive: true, force: true });
+    },
+  };
+}
+
+function errorText(body) {
+  try {
+    const parsed = JSON.parse(body);
+    return typeof parsed === 'string' ? parsed : body;
+  } catch {
+    return body;
+  }
+}
+
+// Playwright gives every launch a fresh temporary profile (--user-data-dir) of its own
+// and refuses one passed as a flag.
+export async function launchBrowser() {
+  return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_FLAGS });
+}
+
+// Defines hostBridge before the page's scripts run, as the desktop shell does, over
+// the test server's command route.
+function installBridge() {
+  window.hostBridge = {
+    async invoke(cmd, args) {
+      const response = await fetch('/invoke/' + cmd, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify(args === undefined ? {} : args),
+      });
+      const text = await response.text();
+      if (response.ok) return JSON.parse(text);
+      let reason = text;
+      try {
+        const parsed = JSON.parse(text);
+        if (typeof parsed === 'string') reason = parsed;
+      } catch {
+        // the body was plain text already
+      }
+      throw reason;
+    },
+  };
+}
+
+// Runs in the page before its scripts: keeps every policy violation and every element
+// that ever carried an inline event-handler attribute, in storage that survives reloads.
+function installWatchers() {
+  const remember = (kind, text) => {
+    const seen = JSON.parse(sessionStorage.getItem('tnk-test-' + kind) || '[]');
+    seen.push(text);
+    sessionStorage.setItem('tnk-test-' + kind, JSON.stringify(seen));
+  };
+  document.addEventListener('securitypolicyviolation', (event) => {
+    remember('csp', `${event.violatedDirective} ${event.blockedURI}`);
+  });
+  const check = (element) => {
+    for (const attribute of element.attributes || []) {
+      if (/^on/i.test(attribute.name)) remember('inline', `<${element.localName} ${attribute.name}>`);
+    }
+  };
+  new MutationObserver((mutations) => {
+    for (const mutation of mutations) {
+      if (mutation.type === 'attributes') check(mutation.target);
+      for (const node of mutation.addedNodes) {
+        if (node.nodeType !== Node.ELEMENT_NODE) continue;
+        check(node);
+        node.querySelectorAll('*').forEach(check);
+      }
+    }
+  }).observe(document, { subtree: true, childList: true, attributes: true });
+}
+
+// A page in a fresh context: native (hostBridge over the server) or standalone.
+export async function openPage(browser, { native = false, viewport = { width: 1200, height: 800 } } = {}) {
+  const context = await browser.newContext({ viewport });
+  if (native) await context.addInitScript(installBridge);
+  await context.addInitScript(installWatchers);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    // A refused command answers 400 or 404, which the console reports; the page
+    // handles those itself.
+    if (message.type() === 'error' && !message.location().url.includes('/invoke/')) {
+      errors.push(`console: ${message.text()}`);
+    }
+  });
+  return {
+    page,
+    context,
+    // What the page met that it must never meet: script errors, policy violations,
+    // inline event handlers. Read before the context closes.
+    async problems() {
+      const watched = await page.evaluate(() => ({
+        csp: JSON.parse(sessionStorage.getItem('tnk-test-csp') || '[]'),
+        inline: JSON.parse(sessionStorage.getItem('tnk-test-inline') || '[]'),
+      }));
+      return [...errors, ...watched.csp.map((v) => `policy: ${v}`), ...watched.inline.map((v) => `inline handler: ${v}`)];
+    },
+    async close() {
+      await context.close();
+    },
+  };
+}
+
+// Runs one test body on a fresh page and fails it when the page met a problem.
+export async function withPage(browser, options, body) {
+  const session = await openPage(browser, options);
+  try {
+    await body(session.page, session);
+    assert.deepEqual(await session.problems(), []);
+  } finally {
+    await session.close();
+  }
+}
+
+// Opens the page and waits for the first view, the dashboard.
+export async function loadDashboard(page, url) {
+  await page.goto(url);
+  await waitForView(page, '.stat-card');
+}
+
+// Waits until the view container holds a finished view rather than its placeholders.
+export async function waitForView(page, selector) {
+  await page.locator('#view-container').locator(selector).first().waitFor();
+}
+
+export async function screenshot(page, name) {
+  await mkdir(ARTIFACTS, { recursive: true });
+  await page.screenshot({ path: path.join(ARTIFACTS, `${name}.png`), fullPage: true });
+}
