@@ -1,5 +1,6 @@
 // The page's core: run mode and command bridge, shared helpers, router, the accounts
-// view, the sample backend of a plain browser, and the start-up sequence.
+// and settings views, the lock screens, the account-creation functions, the sample
+// backend of a plain browser, and the start-up sequence.
 
 // The shell installs hostBridge before any page script runs; without it the page runs
 // in a plain browser and answers its own calls.
@@ -81,6 +82,11 @@ const NAV_VIEWS = ['dashboard', 'accounts', 'transactions', 'reports', 'settings
 let views = {};
 let currentView = 'dashboard';
 
+// Views that read the books. While the page knows the books to be locked, or not set up
+// yet, they give way to the lock screen in force: 'unlock' or 'first-run'.
+const BOOK_VIEWS = ['dashboard', 'accounts', 'transactions', 'new-transaction', 'reports'];
+let lockScreen = null;
+
 // Each showView starts a new render; a render that finds the ticket moved on was
 // overtaken by a later view and must leave the container alone.
 let viewTicket = 0;
@@ -92,6 +98,7 @@ function writeView(container, ticket, markup) {
 }
 
 function showView(view) {
+  if (lockScreen && BOOK_VIEWS.includes(view)) view = lockScreen;
   currentView = view;
   viewTicket += 1;
   const position = NAV_VIEWS.indexOf(view);
@@ -187,9 +194,13 @@ function accountRow(account, isParent, hasChildren) {
   );
 }
 
+function isTopLevelAccount(account) {
+  return account.parent_id === null || account.parent_id === undefined;
+}
+
 // A two-level tree: accounts deeper down, or whose parent is not listed, are not shown.
 function accountTreeRows(accounts) {
-  const topLevel = accounts.filter((account) => account.parent_id === null || account.parent_id === undefined);
+  const topLevel = accounts.filter(isTopLevelAccount);
   return topLevel
     .map((parent) => {
       const children = accounts.filter((account) => account.parent_id === parent.id);
@@ -213,6 +224,498 @@ async function renderAccounts(container) {
     markup = `<div class="empty-state"><p>${t('common.loadError')}</p></div>`;
   }
   writeView(container, ticket, markup);
+}
+
+// ---- Settings view ---------------------------------------------------------------
+
+// The example date of the password fields, the same as in the string tables' texts.
+const PASSWORD_EXAMPLE = '19880315';
+
+// The question is stored in Chinese whatever the page language.
+const SECURITY_QUESTIONS = [
+  { value: '', label: 'settings.selectQuestion' },
+  { value: '您母亲的名字是？', label: 'sq.mother' },
+  { value: '您父亲的名字是？', label: 'sq.father' },
+  { value: '您小学的名称是？', label: 'sq.school' },
+  { value: '您最喜欢的颜色是？', label: 'sq.color' },
+  { value: '您第一只宠物的名字是？', label: 'sq.pet' },
+  { value: '您出生的城市是？', label: 'sq.city' },
+];
+
+const TECH_STACK = 'GTK 3 / WebKitGTK + C++23 + SQLCipher 4';
+
+// Every group after the first is set off from the one above it.
+const LATER_SETTING_GROUP = 'border-top:1px solid var(--border);padding-top:20px';
+
+function passwordInputGroup(id, labelKey, autocomplete) {
+  return (
+    `<div class="form-group"><label for="${id}">${t(labelKey)}</label>` +
+    `<input type="password" id="${id}" placeholder="${PASSWORD_EXAMPLE}" maxlength="8" inputmode="numeric" autocomplete="${autocomplete}"></div>`
+  );
+}
+
+function keepDigits(field) {
+  field.value = field.value.replace(/\D/g, '');
+}
+
+function cleanPassword(value) {
+  return value.replace(/\D/g, '').slice(0, 8);
+}
+
+function encryptionGroup() {
+  const questions = SECURITY_QUESTIONS.map((question) => `<option value="${question.value}">${t(question.label)}</option>`).join('');
+  return (
+    `<div class="setting-group"><h3>${t('settings.encryption')}</h3>` +
+    `<p class="setting-description">${t('settings.encryptionDesc')}</p>` +
+    '<div class="form-row">' +
+    passwordInputGroup('enc-password', 'settings.passwordLabel', 'new-password') +
+    passwordInputGroup('enc-confirm', 'settings.passwordConfirm', 'new-password') +
+    `</div><p class="form-hint">${t('settings.passwordHint')}</p>` +
+    '<div class="form-row" style="margin-top:12px">' +
+    `<div class="form-group"><label for="enc-sq">${t('settings.securityQuestion')}</label><select id="enc-sq">${questions}</select></div>` +
+    `<div class="form-group"><label for="enc-sa">${t('settings.securityAnswer')}</label>` +
+    `<input type="text" id="enc-sa" placeholder="${t('settings.securityAnswerPlaceholder')}"></div></div>` +
+    `<button type="button" class="btn btn-primary" id="set-encryption-btn">${t('settings.setEncryption')}</button>` +
+    '<div id="crypto-result" style="margin-top:12px"></div></div>'
+  );
+}
+
+function languageGroup() {
+  const button = (code, key) =>
+    `<button type="button" class="btn ${I18N.getLang() === code ? 'btn-primary' : 'btn-secondary'}" data-lang="${code}">${t(key)}</button>`;
+  return (
+    `<div class="setting-group" style="${LATER_SETTING_GROUP}"><h3>${t('settings.language')}</h3>` +
+    `<p class="setting-description">${t('settings.languageDesc')}</p>` +
+    `<div style="display:flex;gap:10px">${button('zh', 'settings.zhCN')}${button('en', 'settings.enUS')}</div></div>`
+  );
+}
+
+function themeGroup() {
+  const buttons = THEME.getThemes().map((theme) => {
+    const active = theme.id === THEME.getCurrent() ? ' active' : '';
+    const name = I18N.getLang() === 'zh' ? theme.zh : theme.en;
+    return (
+      `<button type="button" class="theme-btn${active}" data-theme-id="${escapeHTML(theme.id)}">` +
+      `<span class="theme-preview-dot" style="background:${theme.preview || 'var(--accent)'}"></span>${escapeHTML(name)}</button>`
+    );
+  });
+  return (
+    `<div class="setting-group" style="${LATER_SETTING_GROUP}"><h3>${t('settings.theme')}</h3>` +
+    `<p class="setting-description">${t('settings.themeDesc')}</p><div class="theme-buttons">${buttons.join('')}</div></div>`
+  );
+}
+
+function systemInfoGroup() {
+  const rows = [
+    { label: 'settings.appName', value: 'Tarnwick' },
+    { label: 'settings.version', value: 'v1.0.2' },
+    { label: 'settings.techStack', value: TECH_STACK },
+    { label: 'settings.encryptionAlgo', value: 'AES-256-GCM + PBKDF2' },
+    { label: 'settings.runMode', value: t(isNativeHost ? 'settings.runModeNative' : 'settings.runModeBrowser') },
+  ];
+  return (
+    `<div class="setting-group" style="${LATER_SETTING_GROUP}"><h3>${t('settings.systemInfo')}</h3>` +
+    '<table class="data-table" style="max-width:400px"><tbody>' +
+    rows.map((row) => `<tr><td>${t(row.label)}</td><td>${row.value}</td></tr>`).join('') +
+    '</tbody></table></div>'
+  );
+}
+
+async function renderSettings(container) {
+  const markup =
+    `<div class="page-header"><h2>${t('settings.title')}</h2><p>${t('settings.subtitle')}</p></div>` +
+    `<div class="card"><div class="card-body">${encryptionGroup()}${languageGroup()}${themeGroup()}${systemInfoGroup()}</div></div>`;
+  if (!writeView(container, viewTicket, markup)) return;
+  ['#enc-password', '#enc-confirm'].forEach((selector) => {
+    const field = container.querySelector(selector);
+    field.addEventListener('input', () => keepDigits(field));
+  });
+  container.querySelector('#set-encryption-btn').addEventListener('click', setEncryptionPassword);
+  container.querySelectorAll('[data-lang]').forEach((button) => {
+    button.addEventListener('click', () => I18N.setLang(button.dataset.lang));
+  });
+  container.querySelectorAll('[data-theme-id]').forEach((button) => {
+    button.addEventListener('click', () => THEME.setTheme(button.dataset.themeId));
+  });
+}
+
+// The same rule as the command layer's: eight digits, a real date from 1900 to 2100,
+// not after today.
+function isValidYYYYMMDD(str) {
+  if (typeof str !== 'string' || !/^\d{8}$/.test(str)) return false;
+  const year = Number(str.slice(0, 4));
+  const month = Number(str.slice(4, 6));
+  const day = Number(str.slice(6, 8));
+  if (year < 1900 || year > 2100 || month < 1 || month > 12 || day < 1 || day > 31) return false;
+  const date = new Date(year, month - 1, day);
+  if (date.getFullYear() !== year || date.getMonth() !== month - 1 || date.getDate() !== day) return false;
+  return date.getTime() <= Date.now();
+}
+
+async function setEncryptionPassword() {
+  const passwordField = document.getElementById('enc-password');
+  const confirmField = document.getElementById('enc-confirm');
+  const password = cleanPassword(passwordField.value);
+  const confirmation = cleanPassword(confirmField.value);
+  const question = document.getElementById('enc-sq').value;
+  const answer = document.getElementById('enc-sa').value.trim();
+  if (!isValidYYYYMMDD(password)) {
+    passwordField.value = password;
+    return showToast(t('settings.invalidDateFormat'), 'error');
+  }
+  if (password !== confirmation) {
+    confirmField.value = confirmation;
+    return showToast(t('settings.passwordMismatch'), 'error');
+  }
+  if (!question || !answer) return showToast(t('settings.securityRequired'), 'error');
+
+  // Each set-up derives keys for a second or so; a second press would only queue another.
+  const button = document.getElementById('set-encryption-btn');
+  const result = document.getElementById('crypto-result');
+  button.disabled = true;
+  try {
+    await invokeCommand('cmd_set_password', { password, securityQuestion: question, securityAnswer: answer });
+  } catch {
+    return showToast(t('settings.encryptFailed'), 'error');
+  } finally {
+    button.disabled = false;
+  }
+  // A successful set-up leaves the program unlocked.
+  lockScreen = null;
+  result.innerHTML = `<p style="color:var(--positive);font-weight:600">${t('settings.encryptSuccess')}</p>`;
+  showToast(t('toast.encryptSet'), 'success');
+}
+
+// ---- Lock screens ----------------------------------------------------------------
+
+// Every start of the program is locked. Without an answer here the views show their
+// own load errors.
+async function readLockScreen() {
+  if (!isNativeHost) return null;
+  try {
+    const hasSetup = await invokeCommand('cmd_has_setup');
+    if (await invokeCommand('cmd_is_unlocked')) return null;
+    return hasSetup ? 'unlock' : 'first-run';
+  } catch {
+    return null;
+  }
+}
+
+// Unlocking and resetting derive keys for a second or more, and the unlock back-off can
+// wait far longer; only one such call runs at a time, whatever the screen shows meanwhile.
+let lockCallPending = false;
+
+function paintLockButton(button) {
+  button.disabled = lockCallPending;
+  if (lockCallPending) {
+    button.setAttribute('aria-busy', 'true');
+    button.innerHTML = `<span class="spinner" aria-hidden="true"></span>${t(button.dataset.busy)}`;
+  } else {
+    button.removeAttribute('aria-busy');
+    button.textContent = t(button.dataset.idle);
+  }
+}
+
+function setLockCallPending(pending) {
+  lockCallPending = pending;
+  document.querySelectorAll('.lock-submit').forEach(paintLockButton);
+}
+
+function lockSubmitButton(id, idleKey, busyKey) {
+  return `<button type="submit" class="btn btn-primary lock-submit" id="${id}" data-idle="${idleKey}" data-busy="${busyKey}"></button>`;
+}
+
+// The bridge rejects with the command's text; it is only matched, never shown.
+function refusalText(reason) {
+  return typeof reason === 'string' ? reason : String(reason?.message ?? reason);
+}
+
+// Answers null on success, else the refusal's text.
+async function lockCall(cmd, args) {
+  setLockCallPending(true);
+  try {
+    await invokeCommand(cmd, args);
+    return null;
+  } catch (reason) {
+    return refusalText(reason);
+  } finally {
+    setLockCallPending(false);
+  }
+}
+
+function showLockMessage(id, key) {
+  const line = document.getElementById(id);
+  if (line) line.textContent = key ? t(key) : '';
+}
+
+function lockBadge(kind) {
+  return (
+    `<div class="lock-badge lock-badge--${kind}" aria-hidden="true">` +
+    '<svg width="28" height="28" viewBox="0 0 32 32" xmlns="http://www.w3.org/2000/svg">' +
+    '<path fill="#fff" d="M16 3 C10 5, 6 8, 5 12 L5 18 Q5 25, 16 28 Q27 25, 27 18 L27 12 C26 8, 22 5, 16 3 Z"/></svg></div>'
+  );
+}
+
+function lockCard(kind, titleKey, textKey, body) {
+  return (
+    `<div class="lock-screen"><div class="card lock-card"><div class="card-body">${lockBadge(kind)}` +
+    `<h2>${t(titleKey)}</h2><p class="lock-text">${t(textKey)}</p>${body}</div></div></div>`
+  );
+}
+
+const WRONG_PASSWORD = '密码错误';
+const TOO_MANY_ATTEMPTS = '尝试次数过多';
+const WRONG_ANSWER = '安全问题答案错误';
+
+function unlockRefusalKey(text) {
+  if (text === WRONG_PASSWORD) return 'lock.wrongPassword';
+  if (text.startsWith(TOO_MANY_ATTEMPTS)) return 'lock.tooManyAttempts';
+  return 'lock.unlockFailed';
+}
+
+async function renderUnlock(container) {
+  const form =
+    '<form id="unlock-form" novalidate>' +
+    passwordInputGroup('unlock-password', 'lock.passwordLabel', 'current-password') +
+    '<p class="lock-message" id="unlock-error" role="alert"></p>' +
+    lockSubmitButton('unlock-submit', 'lock.unlock', 'lock.unlocking') +
+    `</form><button type="button" class="link-btn" id="forgot-password-btn">${t('lock.forgotPassword')}</button>`;
+  if (!writeView(container, viewTicket, lockCard('locked', 'lock.unlockTitle', 'lock.unlockText', form))) return;
+  const field = container.querySelector('#unlock-password');
+  field.addEventListener('input', () => keepDigits(field));
+  container.querySelector('#unlock-form').addEventListener('submit', (event) => {
+    event.preventDefault();
+    unlockBooks();
+  });
+  container.querySelector('#forgot-password-btn').addEventListener('click', () => showView('reset-password'));
+  container.querySelectorAll('.lock-submit').forEach(paintLockButton);
+  field.focus();
+}
+
+async function unlockBooks() {
+  if (lockCallPending) return;
+  const password = document.getElementById('unlock-password').value;
+  // Every stored password has eight digits; anything else would only count as a failure.
+  if (!/^\d{8}$/.test(password)) return showLockMessage('unlock-error', 'lock.passwordRequired');
+  showLockMessage('unlock-error', '');
+  const refusal = await lockCall('cmd_unlock', { password });
+  if (refusal === null) {
+    lockScreen = null;
+    return showView('dashboard');
+  }
+  const field = document.getElementById('unlock-password');
+  if (field) field.value = '';
+  showLockMessage('unlock-error', unlockRefusalKey(refusal));
+}
+
+// The stored question in the page's language when it is one of the form's own.
+function securityQuestionText(question) {
+  const known = SECURITY_QUESTIONS.find((candidate) => candidate.value && candidate.value === question);
+  return known ? t(known.label) : escapeHTML(question);
+}
+
+function resetForm(question) {
+  return (
+    '<form id="reset-form" novalidate>' +
+    `<div class="form-group"><label>${t('settings.securityQuestion')}</label>` +
+    `<p class="lock-question" id="reset-question">${securityQuestionText(question)}</p></div>` +
+    `<div class="form-group"><label for="reset-answer">${t('settings.securityAnswer')}</label>` +
+    `<input type="text" id="reset-answer" placeholder="${t('settings.securityAnswerPlaceholder')}" autocomplete="off"></div>` +
+    passwordInputGroup('reset-password', 'lock.newPassword', 'new-password') +
+    passwordInputGroup('reset-confirm', 'settings.passwordConfirm', 'new-password') +
+    `<p class="form-hint" style="margin:-8px 0 12px">${t('settings.passwordHint')}</p>` +
+    '<p class="lock-message" id="reset-error" role="alert"></p>' +
+    lockSubmitButton('reset-submit', 'lock.reset', 'lock.resetting') +
+    '</form>'
+  );
+}
+
+async function renderResetPassword(container) {
+  const ticket = viewTicket;
+  let question = '';
+  try {
+    question = await invokeCommand('cmd_get_security_question');
+  } catch {
+    // No question file: nothing to answer.
+  }
+  const back = `<button type="button" class="link-btn" id="back-to-unlock-btn">${t('lock.backToUnlock')}</button>`;
+  const markup =
+    typeof question === 'string' && question !== ''
+      ? lockCard('locked', 'lock.resetTitle', 'lock.resetText', resetForm(question) + back)
+      : lockCard('locked', 'lock.resetTitle', 'lock.noQuestion', back);
+  if (!writeView(container, ticket, markup)) return;
+  container.querySelector('#back-to-unlock-btn').addEventListener('click', () => showView('unlock'));
+  const form = container.querySelector('#reset-form');
+  if (!form) return;
+  ['#reset-password', '#reset-confirm'].forEach((selector) => {
+    const field = container.querySelector(selector);
+    field.addEventListener('input', () => keepDigits(field));
+  });
+  form.addEventListener('submit', (event) => {
+    event.preventDefault();
+    resetPassword();
+  });
+  container.querySelectorAll('.lock-submit').forEach(paintLockButton);
+  container.querySelector('#reset-answer').focus();
+}
+
+// The set-up stored the answer trimmed, so the answer is sent trimmed too.
+async function resetPassword() {
+  if (lockCallPending) return;
+  const answer = document.getElementById('reset-answer').value.trim();
+  const password = cleanPassword(document.getElementById('reset-password').value);
+  const confirmation = cleanPassword(document.getElementById('reset-confirm').value);
+  if (!answer) return showLockMessage('reset-error', 'lock.answerRequired');
+  if (!isValidYYYYMMDD(password)) return showLockMessage('reset-error', 'settings.invalidDateFormat');
+  if (password !== confirmation) return showLockMessage('reset-error', 'settings.passwordMismatch');
+  showLockMessage('reset-error', '');
+  const refusal = await lockCall('cmd_forgot_password_reset', { securityAnswer: answer, newPassword: password });
+  if (refusal !== null) {
+    return showLockMessage('reset-error', refusal === WRONG_ANSWER ? 'lock.wrongAnswer' : 'lock.resetFailed');
+  }
+  lockScreen = null;
+  showToast(t('lock.resetSuccess'), 'success');
+  showView('dashboard');
+}
+
+// A first run keeps no books until a password is set, which the settings view does.
+async function renderFirstRun(container) {
+  const action = `<button type="button" class="btn btn-primary lock-action" id="first-run-btn">${t('lock.firstRunAction')}</button>`;
+  if (!writeView(container, viewTicket, lockCard('first-run', 'lock.firstRunTitle', 'lock.firstRunText', action))) return;
+  container.querySelector('#first-run-btn').addEventListener('click', () => {
+    showView('settings');
+    document.getElementById('enc-password')?.focus();
+  });
+}
+
+// ---- Account-creation functions ----------------------------------------------------
+
+const COUNTRY_DISPLAY = {
+  CN: '🇨🇳 中国大陆',
+  HK: '🇭🇰 香港特区',
+  MO: '🇲🇴 澳门特区',
+  TW: '🇹🇼 台湾',
+  US: '🇺🇸 美国',
+  CA: '🇨🇦 加拿大',
+  GB: '🇬🇧 英国',
+  AU: '🇦🇺 澳大利亚',
+  SG: '🇸🇬 新加坡',
+  JP: '🇯🇵 日本',
+  KR: '🇰🇷 韩国',
+  NZ: '🇳🇿 新西兰',
+  IE: '🇮🇪 爱尔兰',
+};
+
+// Without the shell there are no institutions to ask about.
+const FALLBACK_COUNTRIES = ['CN', 'US', 'CA', 'GB', 'AU', 'HK', 'SG', 'JP'];
+
+const SUBTYPE_LISTS = {
+  '10-01': [
+    { value: 'checking', zh: '活期账户', en: 'Checking' },
+    { value: 'savings', zh: '储蓄账户', en: 'Savings' },
+    { value: 'time_deposit', zh: '定期存款', en: 'Time Deposit' },
+    { value: 'cd', zh: '大额存单', en: 'CD' },
+    { value: 'wealth_mgmt', zh: '理财产品', en: 'Wealth Management' },
+    { value: 'other_bank', zh: '其他', en: 'Other' },
+  ],
+  '10-02': [
+    { value: 'stock', zh: '股票账户', en: 'Stock' },
+    { value: 'mutual_fund', zh: '基金账户', en: 'Mutual Fund' },
+    { value: 'bond', zh: '债券账户', en: 'Bond' },
+    { value: 'option_futures', zh: '期权/期货', en: 'Options/Futures' },
+    { value: 'other_security', zh: '其他证券', en: 'Other' },
+  ],
+  '10-03': [
+    { value: 'life_insurance', zh: '寿险', en: 'Life Insurance' },
+    { value: 'annuity', zh: '年金', en: 'Annuity' },
+    { value: 'unit_linked', zh: '投资连结险', en: 'Unit-Linked' },
+    { value: 'other_insurance', zh: '其他保险', en: 'Other' },
+  ],
+};
+
+// Every liability category shares the loan list.
+const LOAN_SUBTYPES = [
+  { value: 'mortgage', zh: '住房按揭贷款', en: 'Mortgage' },
+  { value: 'auto_loan', zh: '汽车贷款', en: 'Auto Loan' },
+  { value: 'student_loan', zh: '助学贷款', en: 'Student Loan' },
+  { value: 'business_loan', zh: '创业贷款', en: 'Business Loan' },
+  { value: 'credit_card', zh: '信用卡', en: 'Credit Card' },
+  { value: 'other_loan', zh: '其他贷款', en: 'Other' },
+];
+
+// Within a list the first five take 01 to 05 by position and the closing "other" 99.
+const SUBTYPE_CODES = {
+  checking: '01',
+  savings: '02',
+  time_deposit: '03',
+  cd: '04',
+  wealth_mgmt: '05',
+  other_bank: '99',
+  stock: '01',
+  mutual_fund: '02',
+  bond: '03',
+  option_futures: '04',
+  other_security: '99',
+  life_insurance: '01',
+  annuity: '02',
+  unit_linked: '03',
+  other_insurance: '99',
+  mortgage: '01',
+  auto_loan: '02',
+  student_loan: '03',
+  business_loan: '04',
+  credit_card: '05',
+  other_loan: '99',
+};
+
+// Top-level accounts with their children indented below them; deeper accounts get no option.
+async function getAccountOptions(selectedId = null) {
+  const accounts = await invokeCommand('cmd_get_accounts');
+  const option = (account, label) =>
+    `<option value="${escapeHTML(String(account.id))}"${account.id === selectedId ? ' selected' : ''}>${label}</option>`;
+  return accounts
+    .filter(isTopLevelAccount)
+    .map((parent) => {
+      const children = accounts.filter((account) => account.parent_id === parent.id);
+      const summary = children.length ? ` (${t('common.summary')})` : '';
+      return (
+        option(parent, `${escapeHTML(parent.code)} - ${escapeHTML(parent.name)}${summary}`) +
+        children.map((child) => option(child, `&nbsp;&nbsp;${escapeHTML(child.code)} - ${escapeHTML(child.name)}`)).join('')
+      );
+    })
+    .join('');
+}
+
+// These three ask the shell directly, never the sample backend.
+async function loadCountries() {
+  if (typeof window.hostBridge === 'undefined') return [...FALLBACK_COUNTRIES];
+  return await window.hostBridge.invoke('cmd_get_countries', {});
+}
+
+async function loadInstitutions(country, category) {
+  if (typeof window.hostBridge === 'undefined') return [];
+  const args = {};
+  if (country !== undefined) args.country = country;
+  if (category !== undefined) args.category = category;
+  return await window.hostBridge.invoke('cmd_get_institutions', args);
+}
+
+async function addCustomInstitution(country, name, shortName, category) {
+  if (typeof window.hostBridge === 'undefined') return null;
+  return await window.hostBridge.invoke('cmd_add_institution', { country, name, shortName, category });
+}
+
+function getAccountSubtypes(categoryCode) {
+  let list = [];
+  if (typeof categoryCode === 'string' && categoryCode.startsWith('20-')) list = LOAN_SUBTYPES;
+  else if (typeof categoryCode === 'string' && Object.hasOwn(SUBTYPE_LISTS, categoryCode)) list = SUBTYPE_LISTS[categoryCode];
+  return list.map((subtype) => ({ ...subtype }));
+}
+
+function generateAccountCode(category, country, institution, subtype) {
+  const short = institution && institution.short_name ? institution.short_name : 'CUST';
+  const code = Object.hasOwn(SUBTYPE_CODES, subtype) ? SUBTYPE_CODES[subtype] : '99';
+  return `${category}-${country}-${short}-${code}`;
 }
 
 // ---- Sample backend of a plain browser ---------------------------------------------
@@ -378,11 +881,20 @@ async function simulateBackend(cmd, args) {
 // ---- Start-up --------------------------------------------------------------------
 
 async function startPage() {
-  // Only views whose render functions exist are listed; any other name shows the
-  // load-error block.
-  views = { dashboard: renderDashboard, accounts: renderAccounts };
+  views = {
+    dashboard: renderDashboard,
+    accounts: renderAccounts,
+    transactions: renderTransactions,
+    'new-transaction': renderNewTransaction,
+    reports: renderReports,
+    settings: renderSettings,
+    unlock: renderUnlock,
+    'reset-password': renderResetPassword,
+    'first-run': renderFirstRun,
+  };
   THEME.init();
   await I18N.init();
+  lockScreen = await readLockScreen();
   document.querySelectorAll('[data-i18n]').forEach((element) => {
     element.textContent = t(element.getAttribute('data-i18n'));
   });

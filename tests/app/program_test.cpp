@@ -119,13 +119,13 @@ class ProgramRun : public ::testing::Test {
   TempDir home_;
 };
 
-// A first run is locked, so the page's dashboard call through hostBridge comes back
-// refused and the page shows the dashboard's failure card where the figures would stand.
-// Without the bridge the sample figures would show instead, and a lost answer would leave
-// the placeholders, both with the page background at this point.
-const Rgb FAILURE_CARD = {0x1E, 0x29, 0x3B};
+// A first run has no password yet: the page's start-up asks through hostBridge, learns
+// so, and shows its first-run screen, whose amber badge stands at this point. Without the
+// bridge the sample dashboard would show instead, and a lost answer would leave the loading
+// screen, both with the page background here.
+const Rgb FIRST_RUN_BADGE = {0xF5, 0x9E, 0x0B};
 constexpr int PROBE_X = 700;
-constexpr int PROBE_Y = 110;
+constexpr int PROBE_Y = 133;
 
 TEST_F(ProgramRun, OpensItsWindowAnswersThePageAndEndsWhenTheWindowCloses) {
   Program program(home_, true);
@@ -160,12 +160,12 @@ TEST_F(ProgramRun, OpensItsWindowAnswersThePageAndEndsWhenTheWindowCloses) {
   wait_until(
       [&] {
         pixels = x.capture(*window, WIDTH, HEIGHT);
-        return !pixels.empty() && near(probe(), FAILURE_CARD);
+        return !pixels.empty() && near(probe(), FIRST_RUN_BADGE);
       },
       30s);
   ASSERT_FALSE(pixels.empty());
   save_png(pixels, ARTIFACTS / "tarnwick-window.png");
-  EXPECT_TRUE(near(probe(), FAILURE_CARD))
+  EXPECT_TRUE(near(probe(), FIRST_RUN_BADGE))
       << "the page's call was not answered; see the screenshot in " << ARTIFACTS;
 
   x.request_close(*window);

@@ -2,7 +2,7 @@
 // command layer over a real encrypted database in a temporary data folder.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { PASSWORD, launchBrowser, screenshot, startServer, waitForView, withPage } from './support.mjs';
+import { PASSWORD, launchBrowser, localDate, postTransaction, screenshot, startServer, waitForView, withPage } from './support.mjs';
 
 let server;
 let browser;
@@ -18,12 +18,6 @@ after(async () => {
   await server?.stop();
 });
 
-function localToday() {
-  const now = new Date();
-  const pad = (n) => String(n).padStart(2, '0');
-  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
-}
-
 // The first call sets the password up (which unlocks); later calls unlock with it.
 // The books get their postings and the marked-up account once.
 async function unlockWithBooks() {
@@ -33,16 +27,7 @@ async function unlockWithBooks() {
   }
   await server.invoke('cmd_set_password', { password: PASSWORD });
   setUp = true;
-  const today = localToday();
-  const post = (memo, debitId, creditId, amount) =>
-    server.invoke('cmd_post_transaction', {
-      date: today,
-      memo,
-      entries: [
-        { account_id: debitId, debit_amount: amount, credit_amount: 0, memo: null },
-        { account_id: creditId, debit_amount: 0, credit_amount: amount, memo: null },
-      ],
-    });
+  const post = (memo, debitId, creditId, amount) => postTransaction(server, memo, debitId, creditId, amount);
   // Default chart: 1 现金, 2 银行存款, 5 信用卡, 8 工资收入, 10 餐饮支出, 12 住房支出.
   await post('工资', 2, 8, 35000);
   await post('', 10, 1, 500);
@@ -58,12 +43,16 @@ async function unlockWithBooks() {
 }
 
 describe('native run mode', () => {
-  test('while the program is locked both views show their load-error blocks', async () => {
-    if (setUp) await server.invoke('cmd_lock');
+  test('books locked behind the page\'s back: both views show their load-error blocks', async () => {
+    await unlockWithBooks();
     await withPage(browser, { native: true }, async (page) => {
       await page.goto(server.url);
-      await waitForView(page, '.empty-state');
+      await waitForView(page, '.stat-card');
       assert.equal(await page.evaluate(() => isNativeHost), true);
+      await server.invoke('cmd_lock');
+
+      await page.click('.nav-item:nth-child(1)');
+      await waitForView(page, '.empty-state');
       assert.equal(await page.textContent('#view-container h2'), '仪表盘');
       assert.equal(await page.textContent('#view-container .card .empty-state'), '加载失败');
       assert.equal(await page.locator('.stat-card').count(), 0);
@@ -85,7 +74,7 @@ describe('native run mode', () => {
       const cards = await page.$$eval('.txn-card', (all) =>
         all.map((card) => [...card.querySelectorAll('.txn-info > div')].map((line) => line.innerHTML)),
       );
-      const today = localToday();
+      const today = localDate();
       assert.deepEqual(cards, [
         [today, '&lt;b&gt;房租&lt;/b&gt; &amp; "押金"', '住房支出: 借方 ¥2,000.00 | 信用卡: 贷方 ¥2,000.00'],
         [today, '-', '餐饮支出: 借方 ¥500.00 | 现金: 贷方 ¥500.00'],
@@ -131,6 +120,44 @@ describe('native run mode', () => {
       assert.equal(await page.textContent('.stat-label'), 'Total Assets');
       assert.equal(await page.textContent('.txn-entries'), '住房支出: Debit ¥2,000.00 | 信用卡: Credit ¥2,000.00');
       assert.equal(await page.textContent('.nav-item:nth-child(1) .nav-label'), '仪表盘');
+    });
+  });
+
+  test('the account-creation functions reach the command layer through the bridge', async () => {
+    await unlockWithBooks();
+    await withPage(browser, { native: true }, async (page) => {
+      await page.goto(server.url);
+      await waitForView(page, '.stat-card');
+      const results = await page.evaluate(async () => {
+        const cnBanks = await loadInstitutions('CN', 'state_bank');
+        const added = await addCustomInstitution('NZ', '<b>Kiwi</b> Bank', 'KIWI', 'online_platform');
+        const list = document.createElement('select');
+        list.innerHTML = await getAccountOptions(12);
+        return {
+          countries: await loadCountries(),
+          cnBanks: cnBanks.map((bank) => [bank.country, bank.short_name, bank.category]),
+          all: (await loadInstitutions()).length,
+          added,
+          nz: (await loadInstitutions('NZ')).map((institution) => institution.name),
+          code: generateAccountCode('10-01', 'NZ', added, 'savings'),
+          options: [...list.options].map((option) => [option.value, option.textContent, option.defaultSelected]),
+        };
+      });
+      assert.deepEqual(results.countries, await server.invoke('cmd_get_countries'));
+      assert.ok(results.countries.includes('CN'));
+      assert.deepEqual(results.countries, [...results.countries].sort());
+      assert.deepEqual(results.cnBanks.slice(0, 2), [['CN', 'ICBC', 'state_bank'], ['CN', 'CCB', 'state_bank']]);
+      assert.equal(results.cnBanks.length, 6);
+      assert.ok(results.all > 140, String(results.all));
+      assert.equal(results.added.name, '<b>Kiwi</b> Bank');
+      assert.ok(results.nz.includes('<b>Kiwi</b> Bank'));
+      assert.equal(results.code, '10-01-NZ-KIWI-02');
+      const byValue = Object.fromEntries(results.options.map((option) => [option[0], option]));
+      assert.deepEqual(byValue['12'], ['12', '5200 - 住房支出 (汇总)', true]);
+      // The child that carries markup in its name follows its parent, as text.
+      const parentAt = results.options.indexOf(byValue['12']);
+      assert.deepEqual(results.options[parentAt + 1].slice(1), ['\u00a0\u00a05201 - <img src=x onerror="window.hacked=1"> Rent & Co', false]);
+      assert.equal(await page.evaluate(() => window.hacked), undefined);
     });
   });
 });

@@ -46,6 +46,8 @@ describe('start-up and navigation', () => {
       assert.equal(await page.textContent('.sidebar-footer p'), '佩洛林软件有限公司');
       assert.equal(await page.textContent('#view-container h2'), '仪表盘');
       assert.equal(await page.evaluate(() => isNativeHost), false);
+      // A plain browser has no lock.
+      assert.equal(await page.evaluate(() => lockScreen), null);
     });
   });
 
@@ -58,10 +60,13 @@ describe('start-up and navigation', () => {
       // aria-current stays where the markup put it.
       assert.equal(await page.getAttribute('.nav-item:nth-child(1)', 'aria-current'), 'page');
 
-      await page.click('.nav-item:nth-child(4)');
+      await page.evaluate(() => showView('no-such-view'));
       assert.equal(await page.textContent('#view-container'), '加载失败');
       assert.equal(await page.locator('#view-container > .empty-state').count(), 1);
-      assert.deepEqual(await activeItems(page), [3]);
+      assert.deepEqual(await activeItems(page), []);
+      assert.equal(await page.evaluate(() => currentView), 'no-such-view');
+      await page.evaluate(() => I18N.setLang('en'));
+      assert.equal(await page.textContent('#view-container'), 'Load Failed');
 
       await page.evaluate(() => showView('new-transaction'));
       assert.deepEqual(await activeItems(page), []);
@@ -207,6 +212,79 @@ describe('shared helpers', () => {
         true,
         true,
       ]);
+    });
+  });
+});
+
+describe('account-creation functions without the shell', () => {
+  test('answer their fallbacks without a call, and give sub-types, codes and account options', async () => {
+    await withPage(browser, {}, async (page) => {
+      await loadDashboard(page, server.url);
+      const results = await page.evaluate(async () => {
+        const asked = [];
+        const original = simulateBackend;
+        simulateBackend = (cmd, args) => {
+          asked.push(cmd);
+          return original(cmd, args);
+        };
+        const fallbacks = [await loadCountries(), await loadInstitutions('CN', 'state_bank'), await addCustomInstitution('CN', 'x', 'X', 'state_bank')];
+        const noCalls = asked.slice();
+        const parse = (markup, selected) => {
+          const list = document.createElement('select');
+          list.innerHTML = markup;
+          return [[...list.options].map((option) => [option.value, option.textContent, option.defaultSelected]), selected];
+        };
+        return {
+          fallbacks,
+          noCalls,
+          lists: Object.fromEntries(['10-01', '10-02', '10-03', '20-01', '20-07', '10-04', ''].map((code) => [code, getAccountSubtypes(code)])),
+          missing: getAccountSubtypes(),
+          codes: [
+            generateAccountCode('10-01', 'CN', { short_name: 'S' }, 'savings'),
+            generateAccountCode('10-02', 'US', undefined, 'bond'),
+            generateAccountCode('20-01', 'HK', { short_name: null }, 'mortgage'),
+            generateAccountCode('10-03', 'SG', { short_name: 'AIA' }, 'no_such_subtype'),
+          ],
+          positionCodes: ['10-01', '10-02', '10-03', '20-09'].map((code) => getAccountSubtypes(code).map((subtype) => SUBTYPE_CODES[subtype.value])),
+          selected: parse(await getAccountOptions(13)),
+          asText: parse(await getAccountOptions('13')),
+          countries: Object.entries(COUNTRY_DISPLAY),
+        };
+      });
+      assert.deepEqual(results.fallbacks, [['CN', 'US', 'CA', 'GB', 'AU', 'HK', 'SG', 'JP'], [], null]);
+      assert.deepEqual(results.noCalls, []);
+      assert.deepEqual(results.lists['10-01'], [
+        { value: 'checking', zh: '活期账户', en: 'Checking' },
+        { value: 'savings', zh: '储蓄账户', en: 'Savings' },
+        { value: 'time_deposit', zh: '定期存款', en: 'Time Deposit' },
+        { value: 'cd', zh: '大额存单', en: 'CD' },
+        { value: 'wealth_mgmt', zh: '理财产品', en: 'Wealth Management' },
+        { value: 'other_bank', zh: '其他', en: 'Other' },
+      ]);
+      assert.deepEqual(results.lists['10-02'].map((subtype) => subtype.value), ['stock', 'mutual_fund', 'bond', 'option_futures', 'other_security']);
+      assert.deepEqual(results.lists['10-03'].map((subtype) => subtype.en), ['Life Insurance', 'Annuity', 'Unit-Linked', 'Other']);
+      assert.deepEqual(results.lists['20-07'], results.lists['20-01']);
+      assert.deepEqual(results.lists['20-07'].map((subtype) => subtype.zh), ['住房按揭贷款', '汽车贷款', '助学贷款', '创业贷款', '信用卡', '其他贷款']);
+      assert.deepEqual([results.lists['10-04'], results.lists[''], results.missing], [[], [], []]);
+      assert.deepEqual(results.codes, ['10-01-CN-S-02', '10-02-US-CUST-03', '20-01-HK-CUST-01', '10-03-SG-AIA-99']);
+      // The first five of a list count 01 to 05, the closing "other" 99.
+      assert.deepEqual(results.positionCodes, [
+        ['01', '02', '03', '04', '05', '99'],
+        ['01', '02', '03', '04', '99'],
+        ['01', '02', '03', '99'],
+        ['01', '02', '03', '04', '05', '99'],
+      ]);
+      const [options] = results.selected;
+      assert.equal(options.length, 24);
+      assert.deepEqual(options.slice(11, 14), [
+        ['12', '5100 - Children Expenses (汇总)', false],
+        ['13', '\u00a0\u00a05101 - Children Meals', true],
+        ['14', '\u00a0\u00a05102 - Children Tuition', false],
+      ]);
+      assert.deepEqual(options[0], ['1', '1000 - Cash', false]);
+      assert.equal(results.asText[0].filter((option) => option[2]).length, 0);
+      assert.deepEqual(results.countries.slice(0, 2), [['CN', '🇨🇳 中国大陆'], ['HK', '🇭🇰 香港特区']]);
+      assert.deepEqual(results.countries.map(([code]) => code), ['CN', 'HK', 'MO', 'TW', 'US', 'CA', 'GB', 'AU', 'SG', 'JP', 'KR', 'NZ', 'IE']);
     });
   });
 });

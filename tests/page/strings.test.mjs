@@ -14,15 +14,29 @@ async function table(lang) {
   return JSON.parse(bytes.toString('utf8'));
 }
 
-test('both tables hold the same 164 keys in the same order', async () => {
+// The lock screens' texts form one group of their own after the first 164 keys.
+test('both tables hold the same keys in the same order, the lock group last', async () => {
   const zh = Object.keys(await table('zh'));
   const en = Object.keys(await table('en'));
-  assert.equal(zh.length, 164);
   assert.deepEqual(en, zh);
-  assert.equal(zh.filter((key) => key.includes('.')).length, 147);
+  const first = zh.slice(0, 164);
+  assert.equal(first.filter((key) => key.includes('.')).length, 147);
+  assert.equal(first.at(-1), 'code_preview');
+  assert.ok(first.every((key) => !key.startsWith('lock.')));
+  const lock = zh.slice(164);
+  assert.equal(lock.length, 24);
+  assert.ok(lock.every((key) => key.startsWith('lock.')), lock.join(' '));
 });
 
-test('every key the scripts look up is in both tables', async () => {
+test('a blank line sets the lock group off, and both files keep CR LF line ends', async () => {
+  for (const lang of ['zh', 'en']) {
+    const text = await readFile(path.join(DIST, 'locales', `${lang}.json`), 'utf8');
+    assert.doesNotMatch(text, /[^\r]\n/, lang);
+    assert.match(text, /"code_preview": "[^"]+",\r\n\r\n  "lock\.unlockTitle"/, lang);
+  }
+});
+
+test('every key the scripts look up is in both tables, and every lock key is looked up', async () => {
   const zh = await table('zh');
   const en = await table('en');
   const scripts = (await readdir(path.join(DIST, 'js'))).filter((name) => name.endsWith('.js'));
@@ -31,11 +45,14 @@ test('every key the scripts look up is in both tables', async () => {
   for (const name of scripts) {
     const source = await readFile(path.join(DIST, 'js', name), 'utf8');
     for (const match of source.matchAll(/\bt\('([^']+)'/g)) used.add(match[1]);
-    for (const match of source.matchAll(/label: '([^']+)'/g)) used.add(match[1]);
+    // Keys handed around before they are looked up, as in tables and lock-screen helpers.
+    for (const match of source.matchAll(/'([a-z]+\.[a-z][A-Za-z]*)'/g)) used.add(match[1]);
   }
   assert.ok(used.size > 20, `only ${used.size} keys found`);
   for (const key of used) {
     assert.ok(Object.hasOwn(zh, key), `zh lacks ${key}`);
     assert.ok(Object.hasOwn(en, key), `en lacks ${key}`);
   }
+  const unusedLockKeys = Object.keys(zh).filter((key) => key.startsWith('lock.') && !used.has(key));
+  assert.deepEqual(unusedLockKeys, []);
 });

@@ -18,6 +18,8 @@ const ARTIFACTS = path.join(ROOT, 'test-artifacts');
 // The password every native test sets up; it is a valid past date.
 export const PASSWORD = '20000101';
 
+const BUNDLE_IDENTIFIER = 'com.pellorin.tarnwick';
+
 const CHROMIUM_FLAGS = [
   '--no-sandbox',
   '--disable-gpu',
@@ -29,28 +31,47 @@ const CHROMIUM_FLAGS = [
 ];
 
 // Starts tarnwick-serve on a free port with its own empty data and config folders.
+// restart() ends the process and starts a new one over the same folders, as a new start
+// of the program would (it listens on a new port).
 export async function startServer() {
   const home = await mkdtemp(path.join(os.tmpdir(), 'tarnwick-page-'));
   const dataHome = path.join(home, 'data');
   const configHome = path.join(home, 'config');
   await mkdir(dataHome);
   await mkdir(configHome);
-  const child = spawn(SERVE, ['--port', '0'], {
-    env: { ...process.env, XDG_DATA_HOME: dataHome, XDG_CONFIG_HOME: configHome },
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  const failed = once(child, 'error').then(([error]) => {
-    throw new Error(`cannot start ${SERVE}: ${error.message}`);
-  });
-  const lines = createInterface({ input: child.stdout });
-  const [first] = await Promise.race([once(lines, 'line'), failed]);
-  const match = /^listening on (http:\/\/127\.0\.0\.1:\d+\/)$/.exec(first);
-  if (!match) throw new Error(`unexpected first line of tarnwick-serve: ${first}`);
-  lines.on('line', () => {});
-  const url = match[1];
+  let child;
+  let url;
 
+  async function launch() {
+    child = spawn(SERVE, ['--port', '0'], {
+      env: { ...process.env, XDG_DATA_HOME: dataHome, XDG_CONFIG_HOME: configHome },
+      stdio: ['ignore', 'pipe', 'inherit'],
+    });
+    const failed = once(child, 'error').then(([error]) => {
+      throw new Error(`cannot start ${SERVE}: ${error.message}`);
+    });
+    const lines = createInterface({ input: child.stdout });
+    const [first] = await Promise.race([once(lines, 'line'), failed]);
+    const match = /^listening on (http:\/\/127\.0\.0\.1:\d+\/)$/.exec(first);
+    if (!match) throw new Error(`unexpected first line of tarnwick-serve: ${first}`);
+    lines.on('line', () => {});
+    url = match[1];
+  }
+
+  async function end() {
+    if (child.exitCode === null) {
+      child.kill();
+      await once(child, 'exit');
+    }
+  }
+
+  await launch();
   return {
-    url,
+    get url() {
+      return url;
+    },
+    // The program's data directory: the books and the key files.
+    dataDir: path.join(dataHome, BUNDLE_IDENTIFIER),
     // A command call over the server's bridge; resolves with the answer, rejects
     // with the error text.
     async invoke(cmd, args = {}) {
@@ -63,11 +84,12 @@ export async function startServer() {
       if (response.ok) return JSON.parse(text);
       throw new Error(errorText(text));
     },
+    async restart() {
+      await end();
+      await launch();
+    },
     async stop() {
-      if (child.exitCode === null) {
-        child.kill();
-        await once(child, 'exit');
-      }
+      await end();
       await rm(home, { recursive: true, force: true });
     },
   };
@@ -141,8 +163,13 @@ function installWatchers() {
 }
 
 // A page in a fresh context: native (hostBridge over the server) or standalone.
-export async function openPage(browser, { native = false, viewport = { width: 1200, height: 800 } } = {}) {
-  const context = await browser.newContext({ viewport });
+export async function openPage(
+  browser,
+  { native = false, viewport = { width: 1200, height: 800 }, deviceScaleFactor = 1 } = {},
+) {
+  // The window reads the page from memory, uncompressed; here it spares the server
+  // compressing every file and answer anew.
+  const context = await browser.newContext({ viewport, deviceScaleFactor, extraHTTPHeaders: { 'Accept-Encoding': 'identity' } });
   if (native) await context.addInitScript(installBridge);
   await context.addInitScript(installWatchers);
   const page = await context.newPage();
@@ -197,5 +224,39 @@ export async function waitForView(page, selector) {
 
 export async function screenshot(page, name) {
   await mkdir(ARTIFACTS, { recursive: true });
-  await page.screenshot({ path: path.join(ARTIFACTS, `${name}.png`), fullPage: true });
+  await page.screenshot({ path: path.join(ARTIFACTS, `${name}.png`), fullPage: true, animations: 'disabled' });
+}
+
+// Today's local date as YYYY-MM-DD, moved by whole days.
+export function localDate(offsetDays = 0) {
+  const day = new Date();
+  day.setDate(day.getDate() + offsetDays);
+  const pad = (n) => String(n).padStart(2, '0');
+  return `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
+}
+
+// A two-line posting over the server's bridge: debit one account, credit another.
+export function postTransaction(server, memo, debitId, creditId, amount, date = localDate()) {
+  return server.invoke('cmd_post_transaction', {
+    date,
+    memo,
+    entries: [
+      { account_id: debitId, debit_amount: amount, credit_amount: 0, memo: null },
+      { account_id: creditId, debit_amount: 0, credit_amount: amount, memo: null },
+    ],
+  });
+}
+
+// The toasts shown at this moment, as [classes, text].
+export async function toastTexts(page) {
+  return page.$$eval('.toast', (all) => all.map((toast) => [toast.className, toast.textContent]));
+}
+
+// Keeps the arguments of every call of one command that the page sends to the server.
+export function recordCalls(page, cmd) {
+  const calls = [];
+  page.on('request', (request) => {
+    if (request.url().endsWith('/invoke/' + cmd)) calls.push(request.postDataJSON());
+  });
+  return calls;
 }

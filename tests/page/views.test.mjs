@@ -46,7 +46,6 @@ describe('views', () => {
         ['2026-05-05', 'Rent Payment', 'Children Expenses: 借方 ¥5,000.00 | Bank Deposit: 贷方 ¥5,000.00'],
       ]);
       assert.equal(await page.textContent('.card-header .btn'), '查看全部 →');
-      await screenshot(page, 'standalone-dashboard');
     });
   });
 
@@ -120,7 +119,6 @@ describe('views', () => {
         [['parent-row', '5100'], ['child-row', '5101'], ['child-row', '5102'], ['child-row', '5103'], ['child-row', '5104'], ['child-row', '5117']],
       );
       assert.equal(await page.getAttribute('.child-row td:nth-child(2) span', 'style'), 'padding-left:32px');
-      await screenshot(page, 'standalone-accounts');
     });
   });
 });
@@ -213,3 +211,28 @@ describe('themes', () => {
   });
 });
 
+
+describe('screenshots', () => {
+  test('of every view in both languages', async () => {
+    const views = [
+      ['dashboard', '.stat-card'],
+      ['accounts', '.parent-row'],
+      ['transactions', '#new-transaction-btn'],
+      ['new-transaction', '#entries-container'],
+      ['reports', '.stat-card'],
+      ['settings', '#enc-password'],
+    ];
+    await withPage(browser, { viewport: { width: 1200, height: 900 } }, async (page) => {
+      await page.clock.setFixedTime(new Date('2026-05-20T10:00:00'));
+      await loadDashboard(page, server.url);
+      for (const lang of ['zh', 'en']) {
+        await page.evaluate((code) => I18N.setLang(code), lang);
+        for (const [view, ready] of views) {
+          await page.evaluate((name) => showView(name), view);
+          await waitForView(page, ready);
+          await screenshot(page, `standalone-${view}-${lang}`);
+        }
+      }
+    });
+  });
+});

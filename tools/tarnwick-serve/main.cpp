@@ -39,6 +39,8 @@ int main(int argc, char** argv) {
 
   tarnwick::AppStateLock state(tarnwick::init_app_state());
   httplib::Server server;
+  // Answers go out at once instead of waiting on the client's delayed acknowledgement.
+  server.set_tcp_nodelay(true);
   tarnwick::install_routes(server, state);
 
   if (port == 0) {

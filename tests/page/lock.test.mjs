@@ -1,0 +1,221 @@
+// The lock screens over the real command layer: the first run, the unlock screen after a
+// restart of tarnwick-serve over the same data folder, and the reset through the
+// security question. The cases run in order over one data folder; each wrong password
+// is followed by a reset, which clears the failure count, so no back-off wait happens.
+import assert from 'node:assert/strict';
+import { rm, writeFile } from 'node:fs/promises';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { PASSWORD, launchBrowser, postTransaction, recordCalls, screenshot, startServer, toastTexts, waitForView, withPage } from './support.mjs';
+
+let server;
+let browser;
+
+before(async () => {
+  server = await startServer();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const NEW_PASSWORD = '19991231';
+
+async function screenshotBothLanguages(page, name, selector) {
+  await screenshot(page, `${name}-zh`);
+  await page.evaluate(() => I18N.setLang('en'));
+  await waitForView(page, selector);
+  await screenshot(page, `${name}-en`);
+  await page.evaluate(() => I18N.setLang('zh'));
+  await waitForView(page, selector);
+}
+
+function heading(page) {
+  return page.textContent('#view-container h2');
+}
+
+async function activeItems(page) {
+  return page.$$eval('.nav-item', (items) => items.flatMap((item, i) => (item.classList.contains('active') ? [i] : [])));
+}
+
+describe('lock screens', () => {
+  test('a first run says so and leads to the encryption form; sidebar, theme and language still work', async () => {
+    await withPage(browser, { native: true }, async (page) => {
+      await page.goto(server.url);
+      await waitForView(page, '#first-run-btn');
+      assert.equal(await heading(page), '尚未设置密码');
+      assert.equal(await page.getAttribute('.lock-badge', 'class'), 'lock-badge lock-badge--first-run');
+      assert.deepEqual(await activeItems(page), []);
+      for (const item of [2, 3, 4]) {
+        await page.click(`.nav-item:nth-child(${item})`);
+        assert.equal(await page.evaluate(() => currentView), 'first-run');
+      }
+      await page.click('.nav-item:nth-child(5)');
+      await waitForView(page, '.theme-btn');
+      assert.deepEqual(await activeItems(page), [4]);
+      await page.click('.theme-btn:nth-child(5)');
+      await page.click('.nav-item:nth-child(1)');
+      await waitForView(page, '#first-run-btn');
+      assert.equal(await page.getAttribute('html', 'data-theme'), 'emerald-dark');
+      assert.equal(await page.locator('.empty-state').count(), 0);
+      await page.evaluate(() => THEME.setTheme('midnight-indigo'));
+      await screenshotBothLanguages(page, 'native-first-run', '#first-run-btn');
+
+      await page.click('#first-run-btn');
+      await waitForView(page, '#enc-password');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'enc-password');
+      assert.deepEqual(await activeItems(page), [4]);
+    });
+  });
+
+  test('after a restart the unlock screen asks for the password and refuses a wrong one', async () => {
+    await server.invoke('cmd_set_password', { password: PASSWORD, securityQuestion: '您母亲的名字是？', securityAnswer: 'Alice' });
+    await postTransaction(server, '工资', 2, 8, 1200);
+    await server.restart();
+    await withPage(browser, { native: true }, async (page) => {
+      const unlocks = recordCalls(page, 'cmd_unlock');
+      await page.goto(server.url);
+      await waitForView(page, '#unlock-form');
+      assert.equal(await heading(page), '解锁账本');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'unlock-password');
+      assert.equal(await page.textContent('#unlock-submit'), '解锁');
+      await page.click('.nav-item:nth-child(2)');
+      assert.equal(await page.evaluate(() => currentView), 'unlock');
+
+      // A set-up over the existing password is refused while locked.
+      await page.click('.nav-item:nth-child(5)');
+      await waitForView(page, '#enc-password');
+      await page.fill('#enc-password', NEW_PASSWORD);
+      await page.fill('#enc-confirm', NEW_PASSWORD);
+      await page.selectOption('#enc-sq', '您父亲的名字是？');
+      await page.fill('#enc-sa', 'Bob');
+      await page.click('#set-encryption-btn');
+      await page.locator('.toast.error').waitFor();
+      assert.deepEqual((await toastTexts(page)).at(-1), ['toast error', '设置加密失败']);
+
+      await page.click('.nav-item:nth-child(1)');
+      await waitForView(page, '#unlock-form');
+      await page.locator('#unlock-password').pressSequentially('2000x');
+      await page.press('#unlock-password', 'Enter');
+      assert.equal(await page.textContent('#unlock-error'), '请输入 8 位数字密码');
+      assert.deepEqual(unlocks, []);
+
+      await page.fill('#unlock-password', NEW_PASSWORD);
+      await page.click('#unlock-submit');
+      await page.locator('#unlock-error', { hasText: '密码错误' }).waitFor();
+      assert.equal(await page.textContent('#unlock-error'), '密码错误，请重试。多次输错后，每次尝试需要等待更久。');
+      assert.equal(await page.inputValue('#unlock-password'), '');
+      assert.equal(await page.isEnabled('#unlock-submit'), true);
+      assert.deepEqual(unlocks, [{ password: NEW_PASSWORD }]);
+      assert.equal(await server.invoke('cmd_is_unlocked'), false);
+      await screenshotBothLanguages(page, 'native-unlock', '#unlock-form');
+    });
+  });
+
+  test('a forgotten password is reset through the security question', async () => {
+    await withPage(browser, { native: true }, async (page) => {
+      const resets = recordCalls(page, 'cmd_forgot_password_reset');
+      await page.goto(server.url);
+      await waitForView(page, '#unlock-form');
+      await page.click('#forgot-password-btn');
+      await waitForView(page, '#reset-form');
+      assert.equal(await heading(page), '重置密码');
+      assert.equal(await page.textContent('#reset-question'), '您母亲的名字是？');
+      await screenshotBothLanguages(page, 'native-reset', '#reset-form');
+
+      const refuse = async (expected) => {
+        await page.click('#reset-submit');
+        await page.locator('#reset-error', { hasText: expected }).waitFor();
+      };
+      await refuse('请输入安全问题的答案');
+      await page.fill('#reset-answer', 'Bob');
+      await page.fill('#reset-password', '20991231');
+      await page.fill('#reset-confirm', '20991231');
+      await refuse('密码格式错误，请输入有效的年月日（如 19880315）');
+      await page.fill('#reset-password', NEW_PASSWORD);
+      await refuse('两次密码输入不一致');
+      assert.deepEqual(resets, []);
+
+      // The English view shows the stored Chinese question in English, and the page's own refusal.
+      await page.evaluate(() => I18N.setLang('en'));
+      await waitForView(page, '#reset-form');
+      assert.equal(await page.textContent('#reset-question'), "What is your mother's name?");
+      await page.fill('#reset-answer', 'Bob');
+      await page.fill('#reset-password', NEW_PASSWORD);
+      await page.fill('#reset-confirm', NEW_PASSWORD);
+      await refuse('The answer is not correct');
+
+      await page.fill('#reset-answer', '  Alice ');
+      await page.click('#reset-submit');
+      await waitForView(page, '.txn-card');
+      assert.deepEqual(resets.at(-1), { securityAnswer: 'Alice', newPassword: NEW_PASSWORD });
+      assert.deepEqual((await toastTexts(page)).at(-1), ['toast success', 'Password reset; your books are unlocked']);
+      assert.equal(await heading(page), 'Dashboard');
+      assert.equal(await page.textContent('.txn-memo'), '工资');
+      assert.equal(await server.invoke('cmd_is_unlocked'), true);
+    });
+  });
+
+  test('the new password unlocks after a restart; a pending unlock cannot be sent twice', async () => {
+    await server.restart();
+    await withPage(browser, { native: true }, async (page) => {
+      const unlocks = recordCalls(page, 'cmd_unlock');
+      let release;
+      const held = new Promise((resolve) => {
+        release = resolve;
+      });
+      await page.route('**/invoke/cmd_unlock', async (route) => {
+        await held;
+        await route.continue();
+      });
+      await page.goto(server.url);
+      await waitForView(page, '#unlock-form');
+      await page.fill('#unlock-password', NEW_PASSWORD);
+      await page.press('#unlock-password', 'Enter');
+      await page.locator('#unlock-submit[aria-busy="true"]').waitFor();
+      assert.equal(await page.isDisabled('#unlock-submit'), true);
+      assert.equal(await page.textContent('#unlock-submit'), '正在解锁，请稍候...');
+      assert.equal(await page.locator('#unlock-submit .spinner').count(), 1);
+      await page.press('#unlock-password', 'Enter');
+      await page.$eval('#unlock-form', (form) => form.requestSubmit());
+
+      // A re-render while the call is pending still shows it pending.
+      await page.evaluate(() => I18N.setLang('en'));
+      await page.locator('#unlock-submit', { hasText: 'Unlocking, please wait...' }).waitFor();
+      assert.equal(await page.isDisabled('#unlock-submit'), true);
+      assert.deepEqual(unlocks, [{ password: NEW_PASSWORD }]);
+
+      release();
+      await waitForView(page, '.stat-card');
+      assert.equal(await heading(page), 'Dashboard');
+      assert.deepEqual(await activeItems(page), [0]);
+      assert.equal(unlocks.length, 1);
+    });
+  });
+
+  test('too many wrong passwords give the page\'s own message; a missing question is said so', async () => {
+    await server.restart();
+    // Five recorded failures, the last one just now: the refusal is in force.
+    await writeFile(path.join(server.dataDir, '.tnk_attempts'), '5');
+    await rm(path.join(server.dataDir, '.tnk_squestion'));
+    await withPage(browser, { native: true }, async (page) => {
+      await page.goto(server.url);
+      await waitForView(page, '#unlock-form');
+      await page.fill('#unlock-password', NEW_PASSWORD);
+      await page.click('#unlock-submit');
+      await page.locator('#unlock-error', { hasText: '错误次数过多' }).waitFor();
+      assert.equal(await page.textContent('#unlock-error'), '错误次数过多，请 5 分钟后再试，或通过安全问题重置密码。');
+      assert.equal(await page.locator('text=300').count(), 0);
+      assert.equal(await page.evaluate(() => currentView), 'unlock');
+
+      await page.click('#forgot-password-btn');
+      await waitForView(page, '#back-to-unlock-btn');
+      assert.equal(await page.textContent('.lock-text'), '没有设置安全问题，无法通过安全问题重置密码。');
+      assert.equal(await page.locator('#reset-form').count(), 0);
+      await page.click('#back-to-unlock-btn');
+      await waitForView(page, '#unlock-form');
+    });
+  });
+});
