@@ -5,21 +5,10 @@
 import assert from 'node:assert/strict';
 import { rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import { PASSWORD, launchBrowser, postTransaction, recordCalls, screenshot, startServer, toastTexts, waitForView, withPage } from './support.mjs';
+import { describe, test } from 'node:test';
+import { PASSWORD, postTransaction, recordCalls, screenshot, toastTexts, useServerAndBrowser, waitForView, withPage } from './support.mjs';
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const env = useServerAndBrowser();
 
 const NEW_PASSWORD = '19991231';
 
@@ -42,8 +31,8 @@ async function activeItems(page) {
 
 describe('lock screens', () => {
   test('a first run says so and leads to the encryption form; sidebar, theme and language still work', async () => {
-    await withPage(browser, { native: true }, async (page) => {
-      await page.goto(server.url);
+    await withPage(env.browser, { native: true }, async (page) => {
+      await page.goto(env.server.url);
       await waitForView(page, '#first-run-btn');
       assert.equal(await heading(page), '尚未设置密码');
       assert.equal(await page.getAttribute('.lock-badge', 'class'), 'lock-badge lock-badge--first-run');
@@ -71,12 +60,12 @@ describe('lock screens', () => {
   });
 
   test('after a restart the unlock screen asks for the password and refuses a wrong one', async () => {
-    await server.invoke('cmd_set_password', { password: PASSWORD, securityQuestion: '您母亲的名字是？', securityAnswer: 'Alice' });
-    await postTransaction(server, '工资', 2, 8, 1200);
-    await server.restart();
-    await withPage(browser, { native: true }, async (page) => {
+    await env.server.invoke('cmd_set_password', { password: PASSWORD, securityQuestion: '您母亲的名字是？', securityAnswer: 'Alice' });
+    await postTransaction(env.server, '工资', 2, 8, 1200);
+    await env.server.restart();
+    await withPage(env.browser, { native: true }, async (page) => {
       const unlocks = recordCalls(page, 'cmd_unlock');
-      await page.goto(server.url);
+      await page.goto(env.server.url);
       await waitForView(page, '#unlock-form');
       assert.equal(await heading(page), '解锁账本');
       assert.equal(await page.evaluate(() => document.activeElement.id), 'unlock-password');
@@ -109,15 +98,15 @@ describe('lock screens', () => {
       assert.equal(await page.inputValue('#unlock-password'), '');
       assert.equal(await page.isEnabled('#unlock-submit'), true);
       assert.deepEqual(unlocks, [{ password: NEW_PASSWORD }]);
-      assert.equal(await server.invoke('cmd_is_unlocked'), false);
+      assert.equal(await env.server.invoke('cmd_is_unlocked'), false);
       await screenshotBothLanguages(page, 'native-unlock', '#unlock-form');
     });
   });
 
   test('a forgotten password is reset through the security question', async () => {
-    await withPage(browser, { native: true }, async (page) => {
+    await withPage(env.browser, { native: true }, async (page) => {
       const resets = recordCalls(page, 'cmd_forgot_password_reset');
-      await page.goto(server.url);
+      await page.goto(env.server.url);
       await waitForView(page, '#unlock-form');
       await page.click('#forgot-password-btn');
       await waitForView(page, '#reset-form');
@@ -154,13 +143,13 @@ describe('lock screens', () => {
       assert.deepEqual((await toastTexts(page)).at(-1), ['toast success', 'Password reset; your books are unlocked']);
       assert.equal(await heading(page), 'Dashboard');
       assert.equal(await page.textContent('.txn-memo'), '工资');
-      assert.equal(await server.invoke('cmd_is_unlocked'), true);
+      assert.equal(await env.server.invoke('cmd_is_unlocked'), true);
     });
   });
 
   test('the new password unlocks after a restart; a pending unlock cannot be sent twice', async () => {
-    await server.restart();
-    await withPage(browser, { native: true }, async (page) => {
+    await env.server.restart();
+    await withPage(env.browser, { native: true }, async (page) => {
       const unlocks = recordCalls(page, 'cmd_unlock');
       let release;
       const held = new Promise((resolve) => {
@@ -170,7 +159,7 @@ describe('lock screens', () => {
         await held;
         await route.continue();
       });
-      await page.goto(server.url);
+      await page.goto(env.server.url);
       await waitForView(page, '#unlock-form');
       await page.fill('#unlock-password', NEW_PASSWORD);
       await page.press('#unlock-password', 'Enter');
@@ -196,12 +185,12 @@ describe('lock screens', () => {
   });
 
   test('too many wrong passwords give the page\'s own message; a missing question is said so', async () => {
-    await server.restart();
+    await env.server.restart();
     // Five recorded failures, the last one just now: the refusal is in force.
-    await writeFile(path.join(server.dataDir, '.tnk_attempts'), '5');
-    await rm(path.join(server.dataDir, '.tnk_squestion'));
-    await withPage(browser, { native: true }, async (page) => {
-      await page.goto(server.url);
+    await writeFile(path.join(env.server.dataDir, '.tnk_attempts'), '5');
+    await rm(path.join(env.server.dataDir, '.tnk_squestion'));
+    await withPage(env.browser, { native: true }, async (page) => {
+      await page.goto(env.server.url);
       await waitForView(page, '#unlock-form');
       await page.fill('#unlock-password', NEW_PASSWORD);
       await page.click('#unlock-submit');

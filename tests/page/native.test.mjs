@@ -1,40 +1,29 @@
 // The page as the desktop window runs it: hostBridge carries every call to the real
 // command layer over a real encrypted database in a temporary data folder.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { PASSWORD, launchBrowser, localDate, postTransaction, screenshot, startServer, waitForView, withPage } from './support.mjs';
+import { describe, test } from 'node:test';
+import { localDate, PASSWORD, postTransaction, screenshot, useServerAndBrowser, waitForView, withPage } from './support.mjs';
 
-let server;
-let browser;
+const env = useServerAndBrowser();
 let setUp = false;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
 
 // The first call sets the password up (which unlocks); later calls unlock with it.
 // The books get their postings and the marked-up account once.
 async function unlockWithBooks() {
   if (setUp) {
-    await server.invoke('cmd_unlock', { password: PASSWORD });
+    await env.server.invoke('cmd_unlock', { password: PASSWORD });
     return;
   }
-  await server.invoke('cmd_set_password', { password: PASSWORD });
+  await env.server.invoke('cmd_set_password', { password: PASSWORD });
   setUp = true;
-  const post = (memo, debitId, creditId, amount) => postTransaction(server, memo, debitId, creditId, amount);
+  const post = (memo, debitId, creditId, amount) => postTransaction(env.server, memo, debitId, creditId, amount);
   // Default chart: 1 现金, 2 银行存款, 5 信用卡, 8 工资收入, 10 餐饮支出, 12 住房支出.
   await post('工资', 2, 8, 35000);
   await post('', 10, 1, 500);
   const voided = await post('作废的', 10, 1, 99);
-  await server.invoke('cmd_void_transaction', { transactionId: voided.id });
+  await env.server.invoke('cmd_void_transaction', { transactionId: voided.id });
   await post('<b>房租</b> & "押金"', 12, 5, 2000);
-  await server.invoke('cmd_create_account', {
+  await env.server.invoke('cmd_create_account', {
     code: '5201',
     name: '<img src=x onerror="window.hacked=1"> Rent & Co',
     accountType: 'expense',
@@ -45,11 +34,11 @@ async function unlockWithBooks() {
 describe('native run mode', () => {
   test('books locked behind the page\'s back: both views show their load-error blocks', async () => {
     await unlockWithBooks();
-    await withPage(browser, { native: true }, async (page) => {
-      await page.goto(server.url);
+    await withPage(env.browser, { native: true }, async (page) => {
+      await page.goto(env.server.url);
       await waitForView(page, '.stat-card');
       assert.equal(await page.evaluate(() => isNativeHost), true);
-      await server.invoke('cmd_lock');
+      await env.server.invoke('cmd_lock');
 
       await page.click('.nav-item:nth-child(1)');
       await waitForView(page, '.empty-state');
@@ -66,8 +55,8 @@ describe('native run mode', () => {
 
   test('once unlocked the dashboard shows the figures and the latest postings', async () => {
     await unlockWithBooks();
-    await withPage(browser, { native: true }, async (page) => {
-      await page.goto(server.url);
+    await withPage(env.browser, { native: true }, async (page) => {
+      await page.goto(env.server.url);
       await waitForView(page, '.stat-card');
       const values = await page.$$eval('.stat-value', (all) => all.map((value) => value.textContent));
       assert.deepEqual(values, ['¥34,500.00', '¥2,000.00', '¥32,500.00', '16', '¥35,000.00', '¥2,500.00']);
@@ -86,8 +75,8 @@ describe('native run mode', () => {
 
   test('the accounts view shows names as text and marks the parent with children', async () => {
     await unlockWithBooks();
-    await withPage(browser, { native: true, viewport: { width: 1200, height: 1100 } }, async (page) => {
-      await page.goto(server.url);
+    await withPage(env.browser, { native: true, viewport: { width: 1200, height: 1100 } }, async (page) => {
+      await page.goto(env.server.url);
       await waitForView(page, '.stat-card');
       await page.click('.nav-item:nth-child(2)');
       await waitForView(page, '.parent-row');
@@ -111,8 +100,8 @@ describe('native run mode', () => {
 
   test('a switch to English re-renders the dashboard from the command layer', async () => {
     await unlockWithBooks();
-    await withPage(browser, { native: true }, async (page) => {
-      await page.goto(server.url);
+    await withPage(env.browser, { native: true }, async (page) => {
+      await page.goto(env.server.url);
       await waitForView(page, '.stat-card');
       await page.evaluate(() => I18N.setLang('en'));
       await page.locator('#view-container h2', { hasText: 'Dashboard' }).waitFor();
@@ -125,8 +114,8 @@ describe('native run mode', () => {
 
   test('the account-creation functions reach the command layer through the bridge', async () => {
     await unlockWithBooks();
-    await withPage(browser, { native: true }, async (page) => {
-      await page.goto(server.url);
+    await withPage(env.browser, { native: true }, async (page) => {
+      await page.goto(env.server.url);
       await waitForView(page, '.stat-card');
       const results = await page.evaluate(async () => {
         const cnBanks = await loadInstitutions('CN', 'state_bank');
@@ -143,7 +132,7 @@ describe('native run mode', () => {
           options: [...list.options].map((option) => [option.value, option.textContent, option.defaultSelected]),
         };
       });
-      assert.deepEqual(results.countries, await server.invoke('cmd_get_countries'));
+      assert.deepEqual(results.countries, await env.server.invoke('cmd_get_countries'));
       assert.ok(results.countries.includes('CN'));
       assert.deepEqual(results.countries, [...results.countries].sort());
       assert.deepEqual(results.cnBanks.slice(0, 2), [['CN', 'ICBC', 'state_bank'], ['CN', 'CCB', 'state_bank']]);

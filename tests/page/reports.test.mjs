@@ -1,32 +1,10 @@
 // The reports view: the sample figures, the real command layer's figures on fresh and
 // on posted books, the failure of each call, and the chart.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import {
-  PASSWORD,
-  launchBrowser,
-  loadDashboard,
-  localDate,
-  postTransaction,
-  recordCalls,
-  screenshot,
-  startServer,
-  waitForView,
-  withPage,
-} from './support.mjs';
+import { before, describe, test } from 'node:test';
+import { loadDashboard, localDate, PASSWORD, postTransaction, recordCalls, screenshot, useServerAndBrowser, waitForView, withPage } from './support.mjs';
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const env = useServerAndBrowser();
 
 const TALL = { width: 1200, height: 2400 };
 
@@ -86,9 +64,9 @@ function chartCalls(page) {
 
 describe('the reports view on the sample backend', () => {
   test('lists the sample statement, balance sheet and trial balance; the chart is sharp at a pixel ratio of 2', async () => {
-    await withPage(browser, { viewport: TALL, deviceScaleFactor: 2 }, async (page) => {
+    await withPage(env.browser, { viewport: TALL, deviceScaleFactor: 2 }, async (page) => {
       await page.clock.setFixedTime(new Date('2026-03-15T10:00:00'));
-      await openReports(page, server.url);
+      await openReports(page, env.server.url);
       assert.equal(await page.textContent('.page-header p'), '期间: 2026-03-01 至 2026-03-15');
       const [income, expense] = await cardTables(page, 0);
       assert.deepEqual(income, [
@@ -146,13 +124,13 @@ describe('the reports view on the sample backend', () => {
 
 describe('the reports view over the command layer', () => {
   before(async () => {
-    await server.invoke('cmd_set_password', { password: PASSWORD });
+    await env.server.invoke('cmd_set_password', { password: PASSWORD });
   });
 
   test('fresh books: empty rows, zero totals and the narrowest bars', async () => {
-    await withPage(browser, { native: true, viewport: TALL }, async (page) => {
+    await withPage(env.browser, { native: true, viewport: TALL }, async (page) => {
       const calls = [recordCalls(page, 'cmd_get_income_summary'), recordCalls(page, 'cmd_get_balance_sheet'), recordCalls(page, 'cmd_get_trial_balance')];
-      await openReports(page, server.url);
+      await openReports(page, env.server.url);
       const today = localDate();
       const monthStart = today.slice(0, 8) + '01';
       assert.deepEqual(calls, [[{ from: monthStart, to: today }], [{ asOf: today }], [{}]]);
@@ -180,11 +158,11 @@ describe('the reports view over the command layer', () => {
 
   test('posted books: a negative net worth, a month of losses and a negative debit balance', async () => {
     // Default chart: 1 现金, 2 银行存款, 5 信用卡, 8 工资收入, 10 餐饮支出.
-    await postTransaction(server, '工资', 2, 8, 1000);
-    await postTransaction(server, '聚餐', 10, 5, 3000);
-    await postTransaction(server, '午饭', 10, 1, 500);
-    await withPage(browser, { native: true, viewport: TALL }, async (page) => {
-      await openReports(page, server.url);
+    await postTransaction(env.server, '工资', 2, 8, 1000);
+    await postTransaction(env.server, '聚餐', 10, 5, 3000);
+    await postTransaction(env.server, '午饭', 10, 1, 500);
+    await withPage(env.browser, { native: true, viewport: TALL }, async (page) => {
+      await openReports(page, env.server.url);
       assert.deepEqual(await cardTables(page, 0), [
         [['4000', '工资收入', 'amount positive|¥1,000.00']],
         [['5000', '餐饮支出', 'amount negative|¥3,500.00']],
@@ -230,9 +208,9 @@ describe('the reports view over the command layer', () => {
       ['cmd_get_balance_sheet', 1],
       ['cmd_get_trial_balance', 2],
     ]) {
-      await withPage(browser, { native: true, viewport: TALL }, async (page) => {
+      await withPage(env.browser, { native: true, viewport: TALL }, async (page) => {
         await page.route(`**/invoke/${cmd}`, (route) => route.fulfill({ status: 400, contentType: 'application/json', body: '"查询失败: disk I/O error"' }));
-        await openReports(page, server.url);
+        await openReports(page, env.server.url);
         const cards = await page.$$eval('#view-container > .card', (all) =>
           all.map((card) => [card.className, card.querySelector('h3')?.textContent ?? card.textContent]),
         );
@@ -252,10 +230,10 @@ describe('the reports view over the command layer', () => {
   });
 
   test('a failed income summary fails the whole view and makes no further call', async () => {
-    await withPage(browser, { native: true }, async (page) => {
+    await withPage(env.browser, { native: true }, async (page) => {
       const later = [recordCalls(page, 'cmd_get_balance_sheet'), recordCalls(page, 'cmd_get_trial_balance')];
       await page.route('**/invoke/cmd_get_income_summary', (route) => route.fulfill({ status: 400, contentType: 'application/json', body: '"应用已锁定，请先输入密码"' }));
-      await openReports(page, server.url);
+      await openReports(page, env.server.url);
       assert.equal(await page.innerHTML('#view-container'), '<div class="page-header"><h2>报表</h2></div><div class="card"><div class="card-body"><div class="empty-state"><p>加载失败</p></div></div></div>');
       assert.deepEqual(later, [[], []]);
     });

@@ -1,24 +1,13 @@
 // The settings view: its four groups, the page's password date test, the set-up form's
 // checks, and a first set-up over the real command layer from the English view.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { PASSWORD, launchBrowser, loadDashboard, recordCalls, startServer, toastTexts, waitForView, withPage } from './support.mjs';
+import { describe, test } from 'node:test';
+import { loadDashboard, PASSWORD, recordCalls, toastTexts, useServerAndBrowser, waitForView, withPage } from './support.mjs';
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const env = useServerAndBrowser();
 
 async function openSettings(page) {
-  await loadDashboard(page, server.url);
+  await loadDashboard(page, env.server.url);
   await page.click('.nav-item:nth-child(5)');
   await waitForView(page, '#enc-password');
 }
@@ -36,7 +25,7 @@ async function lastToast(page) {
 
 describe('the settings view on the sample backend', () => {
   test('shows the form, the marked language and theme buttons and the system information', async () => {
-    await withPage(browser, { viewport: { width: 1200, height: 1300 } }, async (page) => {
+    await withPage(env.browser, { viewport: { width: 1200, height: 1300 } }, async (page) => {
       await openSettings(page);
       assert.deepEqual(await page.$$eval('.nav-item.active .nav-label', (items) => items.map((item) => item.textContent)), ['安全设置']);
       assert.deepEqual(
@@ -103,7 +92,7 @@ describe('the settings view on the sample backend', () => {
   });
 
   test('the page takes real dates from 1900 to today; the form keeps digits and checks in turn', async () => {
-    await withPage(browser, {}, async (page) => {
+    await withPage(env.browser, {}, async (page) => {
       await page.clock.setFixedTime(new Date('2024-03-15T10:00:00'));
       await openSettings(page);
       const cases = [
@@ -172,9 +161,9 @@ describe('the settings view on the sample backend', () => {
 
 describe('a first set-up over the command layer', () => {
   test('from the English first-run screen: the question goes in Chinese, the answer trimmed', async () => {
-    await withPage(browser, { native: true }, async (page) => {
+    await withPage(env.browser, { native: true }, async (page) => {
       const sent = recordCalls(page, 'cmd_set_password');
-      await page.goto(server.url);
+      await page.goto(env.server.url);
       await page.evaluate(() => localStorage.setItem('tnk_language', 'en'));
       await page.reload();
       await waitForView(page, '#first-run-btn');
@@ -192,9 +181,9 @@ describe('a first set-up over the command layer', () => {
       assert.equal(await page.textContent('#crypto-result'), 'Encryption password set successfully');
       assert.deepEqual(await lastToast(page), ['toast success', 'Encryption set successfully']);
       assert.deepEqual(sent, [{ password: PASSWORD, securityQuestion: '您第一只宠物的名字是？', securityAnswer: 'Rex' }]);
-      assert.equal(await server.invoke('cmd_get_security_question'), '您第一只宠物的名字是？');
-      assert.equal(await server.invoke('cmd_forgot_password_verify', { securityAnswer: 'Rex' }), '您第一只宠物的名字是？');
-      assert.equal(await server.invoke('cmd_is_unlocked'), true);
+      assert.equal(await env.server.invoke('cmd_get_security_question'), '您第一只宠物的名字是？');
+      assert.equal(await env.server.invoke('cmd_forgot_password_verify', { securityAnswer: 'Rex' }), '您第一只宠物的名字是？');
+      assert.equal(await env.server.invoke('cmd_is_unlocked'), true);
 
       // A refused set-up afterwards keeps the earlier success line and shows only the page's text.
       await page.route('**/invoke/cmd_set_password', (route) =>

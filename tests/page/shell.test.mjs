@@ -1,21 +1,10 @@
 // The page shell in a plain browser (no hostBridge, the sample backend answers):
 // start-up, navigation, toasts, the policy and the shared helpers.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { launchBrowser, loadDashboard, openPage, startServer, waitForView, withPage } from './support.mjs';
+import { describe, test } from 'node:test';
+import { loadDashboard, openPage, useServerAndBrowser, waitForView, withPage } from './support.mjs';
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const env = useServerAndBrowser();
 
 async function navState(page) {
   return page.$$eval('.nav-item', (items) =>
@@ -33,8 +22,8 @@ async function activeItems(page) {
 
 describe('start-up and navigation', () => {
   test('starts in Chinese with the dashboard shown and its item marked', async () => {
-    await withPage(browser, {}, async (page) => {
-      await loadDashboard(page, server.url);
+    await withPage(env.browser, {}, async (page) => {
+      await loadDashboard(page, env.server.url);
       assert.equal(await page.getAttribute('html', 'lang'), 'zh-CN');
       assert.deepEqual(await navState(page), [
         { label: '仪表盘', active: true, current: 'page' },
@@ -46,14 +35,14 @@ describe('start-up and navigation', () => {
       assert.equal(await page.textContent('.sidebar-footer p'), '佩洛林软件有限公司');
       assert.equal(await page.textContent('#view-container h2'), '仪表盘');
       assert.equal(await page.evaluate(() => isNativeHost), false);
-      // A plain browser has no lock.
+      // A plain env.browser has no lock.
       assert.equal(await page.evaluate(() => lockScreen), null);
     });
   });
 
   test('a click marks its item; a view without a render shows the load-error block', async () => {
-    await withPage(browser, {}, async (page) => {
-      await loadDashboard(page, server.url);
+    await withPage(env.browser, {}, async (page) => {
+      await loadDashboard(page, env.server.url);
       await page.click('.nav-item:nth-child(2)');
       await waitForView(page, '.parent-row');
       assert.deepEqual(await activeItems(page), [1]);
@@ -75,8 +64,8 @@ describe('start-up and navigation', () => {
   });
 
   test("the dashboard's view-all button leads to the transactions item", async () => {
-    await withPage(browser, {}, async (page) => {
-      await loadDashboard(page, server.url);
+    await withPage(env.browser, {}, async (page) => {
+      await loadDashboard(page, env.server.url);
       await page.click('.card-header .btn');
       assert.equal(await page.evaluate(() => currentView), 'transactions');
       assert.deepEqual(await activeItems(page), [2]);
@@ -84,9 +73,9 @@ describe('start-up and navigation', () => {
   });
 
   test('a render overtaken by a later view writes nothing', async () => {
-    await withPage(browser, {}, async (page) => {
+    await withPage(env.browser, {}, async (page) => {
       await page.clock.install();
-      await loadDashboard(page, server.url);
+      await loadDashboard(page, env.server.url);
       await page.clock.pauseAt(Date.now() + 60_000);
       // The dashboard's sample answer comes 50 ms before the accounts answer, so a
       // stale write would land while the accounts view waits.
@@ -106,9 +95,9 @@ describe('start-up and navigation', () => {
 
 describe('toasts and the content security policy', () => {
   test('toasts stack and each leaves 3.3 seconds after it was shown', async () => {
-    await withPage(browser, {}, async (page) => {
+    await withPage(env.browser, {}, async (page) => {
       await page.clock.install();
-      await loadDashboard(page, server.url);
+      await loadDashboard(page, env.server.url);
       await page.clock.pauseAt(Date.now() + 60_000);
       const toasts = () => page.$$eval('.toast', (all) => all.map((toast) => [toast.className, toast.textContent, toast.style.opacity]));
       await page.evaluate(() => showToast('<b>first</b>', 'success'));
@@ -133,11 +122,11 @@ describe('toasts and the content security policy', () => {
   test('the served page files carry the policy and no inline event handler', async () => {
     const files = ['index.html', 'js/theme.js', 'js/i18n.js', 'js/app.js', 'js/dashboard.js', 'js/transactions.js', 'js/reports.js'];
     for (const file of files) {
-      const response = await fetch(server.url + file);
+      const response = await fetch(env.server.url + file);
       assert.equal(response.status, 200, file);
       assert.doesNotMatch(await response.text(), /\son[a-z]+\s*=/i, file);
     }
-    const html = await (await fetch(server.url)).text();
+    const html = await (await fetch(env.server.url)).text();
     const policy = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(html);
     assert.deepEqual(policy?.[1].split('; '), [
       "default-src 'self'",
@@ -150,10 +139,10 @@ describe('toasts and the content security policy', () => {
   });
 
   test('the policy is in force: an inline handler is refused and reported', async () => {
-    const session = await openPage(browser, {});
+    const session = await openPage(env.browser, {});
     try {
       const { page } = session;
-      await loadDashboard(page, server.url);
+      await loadDashboard(page, env.server.url);
       const ran = await page.evaluate(async () => {
         const button = document.createElement('button');
         button.setAttribute('onclick', 'window.inlineRan = true');
@@ -174,8 +163,8 @@ describe('toasts and the content security policy', () => {
 
 describe('shared helpers', () => {
   test('texts fill their placeholders; the helpers format and escape', async () => {
-    await withPage(browser, {}, async (page) => {
-      await loadDashboard(page, server.url);
+    await withPage(env.browser, {}, async (page) => {
+      await loadDashboard(page, env.server.url);
       const results = await page.evaluate(() => [
         t('reports.subtitle', '2026-05-01', '2026-05-31'),
         t('reports.subtitle', '', '2026-05-31'),
@@ -218,8 +207,8 @@ describe('shared helpers', () => {
 
 describe('account-creation functions without the shell', () => {
   test('answer their fallbacks without a call, and give sub-types, codes and account options', async () => {
-    await withPage(browser, {}, async (page) => {
-      await loadDashboard(page, server.url);
+    await withPage(env.browser, {}, async (page) => {
+      await loadDashboard(page, env.server.url);
       const results = await page.evaluate(async () => {
         const asked = [];
         const original = simulateBackend;

@@ -1,38 +1,15 @@
 // The transaction list and the new-transaction form: on the sample backend for the
 // form's own checks, and over the real command layer for posting and voiding.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import {
-  PASSWORD,
-  launchBrowser,
-  loadDashboard,
-  localDate,
-  postTransaction,
-  recordCalls,
-  screenshot,
-  startServer,
-  toastTexts,
-  waitForView,
-  withPage,
-} from './support.mjs';
+import { describe, test } from 'node:test';
+import { loadDashboard, localDate, PASSWORD, postTransaction, recordCalls, screenshot, toastTexts, useServerAndBrowser, waitForView, withPage } from './support.mjs';
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const env = useServerAndBrowser();
 
 const FIXED_NOW = new Date('2026-03-15T10:00:00');
 
 async function openForm(page) {
-  await loadDashboard(page, server.url);
+  await loadDashboard(page, env.server.url);
   await page.click('.nav-item:nth-child(3)');
   await waitForView(page, '#new-transaction-btn');
   await page.click('#new-transaction-btn');
@@ -71,7 +48,7 @@ async function lastToast(page) {
 
 describe('the form on the sample backend', () => {
   test("opens with today's date and two lines on the first account; the inline checks mark each field", async () => {
-    await withPage(browser, {}, async (page) => {
+    await withPage(env.browser, {}, async (page) => {
       await page.clock.setFixedTime(FIXED_NOW);
       await openForm(page);
       assert.deepEqual(await page.$$eval('.nav-item.active', (items) => items.length), 0);
@@ -138,7 +115,7 @@ describe('the form on the sample backend', () => {
   });
 
   test('an added line copies the first line\'s choices; with no line left it has only "-"', async () => {
-    await withPage(browser, {}, async (page) => {
+    await withPage(env.browser, {}, async (page) => {
       await openForm(page);
       await page.selectOption(`${row(1)} .entry-account`, '8');
       await page.click('#add-entry-btn');
@@ -163,7 +140,7 @@ describe('the form on the sample backend', () => {
   });
 
   test('saving checks date, memo, line count and balance in that order, then posts', async () => {
-    await withPage(browser, {}, async (page) => {
+    await withPage(env.browser, {}, async (page) => {
       await page.clock.setFixedTime(FIXED_NOW);
       await openForm(page);
       await page.evaluate(() => {
@@ -217,14 +194,14 @@ describe('posting and voiding over the command layer', () => {
   let setUp = false;
   async function unlocked() {
     if (setUp) return;
-    await server.invoke('cmd_set_password', { password: PASSWORD });
+    await env.server.invoke('cmd_set_password', { password: PASSWORD });
     setUp = true;
   }
 
   test('from an empty list, a balanced posting made in the form shows in the list and on the dashboard', async () => {
     await unlocked();
-    await withPage(browser, { native: true }, async (page) => {
-      await page.goto(server.url);
+    await withPage(env.browser, { native: true }, async (page) => {
+      await page.goto(env.server.url);
       await waitForView(page, '.stat-card');
       await page.click('.nav-item:nth-child(3)');
       await waitForView(page, '#new-transaction-btn');
@@ -264,7 +241,7 @@ describe('posting and voiding over the command layer', () => {
       await waitForView(page, '.txn-card');
       assert.equal(await page.textContent('.txn-memo'), '<i>三月</i>工资');
       assert.equal(await page.textContent('.stat-card:nth-child(1) .stat-value'), '¥8,000.00');
-      const stored = await server.invoke('cmd_get_transactions');
+      const stored = await env.server.invoke('cmd_get_transactions');
       assert.deepEqual(
         stored[0].entries.map((entry) => [entry.account_id, entry.debit_amount, entry.credit_amount, entry.memo]),
         [
@@ -277,9 +254,9 @@ describe('posting and voiding over the command layer', () => {
 
   test('the form sends the lines as typed; a refusal of the engine keeps the form', async () => {
     await unlocked();
-    await withPage(browser, { native: true }, async (page) => {
+    await withPage(env.browser, { native: true }, async (page) => {
       const sent = recordCalls(page, 'cmd_post_transaction');
-      await page.goto(server.url);
+      await page.goto(env.server.url);
       await waitForView(page, '.stat-card');
       await page.evaluate(() => showView('new-transaction'));
       await waitForView(page, '#entries-container');
@@ -335,9 +312,9 @@ describe('posting and voiding over the command layer', () => {
 
   test('voiding asks first: declined it sends nothing, accepted it voids the row', async () => {
     await unlocked();
-    const kept = await postTransaction(server, '保留', 12, 5, 300);
-    const doomed = await postTransaction(server, '作废我', 10, 1, 40);
-    await withPage(browser, { native: true, viewport: { width: 1200, height: 1000 } }, async (page) => {
+    const kept = await postTransaction(env.server, '保留', 12, 5, 300);
+    const doomed = await postTransaction(env.server, '作废我', 10, 1, 40);
+    await withPage(env.browser, { native: true, viewport: { width: 1200, height: 1000 } }, async (page) => {
       const voids = recordCalls(page, 'cmd_void_transaction');
       const dialogs = [];
       let answer = false;
@@ -345,7 +322,7 @@ describe('posting and voiding over the command layer', () => {
         dialogs.push([dialog.type(), dialog.message()]);
         await (answer ? dialog.accept() : dialog.dismiss());
       });
-      await page.goto(server.url);
+      await page.goto(env.server.url);
       await waitForView(page, '.stat-card');
       await page.click('.nav-item:nth-child(3)');
       await waitForView(page, '#new-transaction-btn');

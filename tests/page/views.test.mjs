@@ -1,26 +1,15 @@
 // The views in a plain browser (no hostBridge, the sample backend answers), and
 // the languages and themes they are shown in.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { launchBrowser, loadDashboard, screenshot, startServer, waitForView, withPage } from './support.mjs';
+import { describe, test } from 'node:test';
+import { loadDashboard, screenshot, useServerAndBrowser, waitForView, withPage } from './support.mjs';
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const env = useServerAndBrowser();
 
 describe('views', () => {
   test('the dashboard shows the six sample figures and the recent transactions', async () => {
-    await withPage(browser, {}, async (page) => {
-      await loadDashboard(page, server.url);
+    await withPage(env.browser, {}, async (page) => {
+      await loadDashboard(page, env.server.url);
       const cards = await page.$$eval('.stat-card', (all) =>
         all.map((card) => [
           card.className,
@@ -50,8 +39,8 @@ describe('views', () => {
   });
 
   test('sample postings reach the dashboard, which shows the newest five', async () => {
-    await withPage(browser, {}, async (page) => {
-      await loadDashboard(page, server.url);
+    await withPage(env.browser, {}, async (page) => {
+      await loadDashboard(page, env.server.url);
       const ids = await page.evaluate(async () => {
         const posted = [];
         for (let i = 1; i <= 6; i++) {
@@ -78,8 +67,8 @@ describe('views', () => {
   });
 
   test('the accounts view shows the two-level tree with summary badges', async () => {
-    await withPage(browser, { viewport: { width: 1200, height: 1500 } }, async (page) => {
-      await loadDashboard(page, server.url);
+    await withPage(env.browser, { viewport: { width: 1200, height: 1500 } }, async (page) => {
+      await loadDashboard(page, env.server.url);
       await page.click('.nav-item:nth-child(2)');
       await waitForView(page, '.parent-row');
       assert.deepEqual(
@@ -125,8 +114,8 @@ describe('views', () => {
 
 describe('languages', () => {
   test('switching to English re-renders the current view only and applies at the next start', async () => {
-    await withPage(browser, {}, async (page) => {
-      await loadDashboard(page, server.url);
+    await withPage(env.browser, {}, async (page) => {
+      await loadDashboard(page, env.server.url);
       await page.click('.nav-item:nth-child(2)');
       await waitForView(page, '.parent-row');
       await page.evaluate(() => I18N.setLang('en'));
@@ -148,8 +137,8 @@ describe('languages', () => {
   });
 
   test('a stored language without a table shows the keys themselves', async () => {
-    await withPage(browser, {}, async (page) => {
-      await page.goto(server.url);
+    await withPage(env.browser, {}, async (page) => {
+      await page.goto(env.server.url);
       await page.evaluate(() => localStorage.setItem('tnk_language', 'fr'));
       await page.reload();
       await waitForView(page, '.stat-card');
@@ -174,8 +163,8 @@ describe('themes', () => {
     });
 
   test('a theme change recolours the root at once and survives a reload', async () => {
-    await withPage(browser, {}, async (page) => {
-      await loadDashboard(page, server.url);
+    await withPage(env.browser, {}, async (page) => {
+      await loadDashboard(page, env.server.url);
       assert.deepEqual(await rootColours(page), {
         theme: null,
         accent: '#6366f1',
@@ -198,8 +187,8 @@ describe('themes', () => {
   });
 
   test('a stored id that names no theme keeps the default colours', async () => {
-    await withPage(browser, {}, async (page) => {
-      await page.goto(server.url);
+    await withPage(env.browser, {}, async (page) => {
+      await page.goto(env.server.url);
       await page.evaluate(() => localStorage.setItem('tnk_theme', 'no-such-theme'));
       await page.reload();
       await waitForView(page, '.stat-card');
@@ -222,9 +211,9 @@ describe('screenshots', () => {
       ['reports', '.stat-card'],
       ['settings', '#enc-password'],
     ];
-    await withPage(browser, { viewport: { width: 1200, height: 900 } }, async (page) => {
+    await withPage(env.browser, { viewport: { width: 1200, height: 900 } }, async (page) => {
       await page.clock.setFixedTime(new Date('2026-05-20T10:00:00'));
-      await loadDashboard(page, server.url);
+      await loadDashboard(page, env.server.url);
       for (const lang of ['zh', 'en']) {
         await page.evaluate((code) => I18N.setLang(code), lang);
         for (const [view, ready] of views) {
