@@ -3,26 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/calendar.hpp"
 #include "base/clock.hpp"
 
 namespace tarnwick {
 namespace {
-
-bool is_leap_year(int year) { return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0); }
-
-unsigned days_in_month(int year, int month) {
-  switch (month) {
-    case 2:
-      return is_leap_year(year) ? 29 : 28;
-    case 4:
-    case 6:
-    case 9:
-    case 11:
-      return 30;
-    default:
-      return 31;
-  }
-}
 
 int digits_value(std::string_view digits) {
   int value = 0;
@@ -41,8 +26,7 @@ Status validate_password(std::string_view password) {
   int year = digits_value(password.substr(0, 4));
   int month = digits_value(password.substr(4, 2));
   int day = digits_value(password.substr(6, 2));
-  if (year < 1900 || year > 2100 || month < 1 || month > 12 || day < 1 ||
-      static_cast<unsigned>(day) > days_in_month(year, month)) {
+  if (year < 1900 || year > 2100 || !is_calendar_date(year, month, day)) {
     return fail("密码日期无效");
   }
   LocalDate today = clock().today();

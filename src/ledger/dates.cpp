@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/calendar.hpp"
+
 namespace tarnwick {
 namespace {
 
@@ -34,15 +36,6 @@ std::optional<std::int64_t> read_number(std::string_view part, std::int64_t max)
   return value;
 }
 
-bool is_leap_year(std::int64_t year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-unsigned days_in_month(std::int64_t year, unsigned month) {
-  static constexpr unsigned DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && is_leap_year(year) ? 29 : DAYS[month - 1];
-}
-
 // A real proleptic Gregorian date: year an i32, month and day u32 before the check.
 std::optional<LocalDate> read_calendar_date(std::string_view text) {
   auto parts = split_at_hyphens(text);
@@ -51,8 +44,7 @@ std::optional<LocalDate> read_calendar_date(std::string_view text) {
   auto month = read_number(parts[1], std::numeric_limits<std::uint32_t>::max());
   auto day = read_number(parts[2], std::numeric_limits<std::uint32_t>::max());
   if (!year || !month || !day) return std::nullopt;
-  if (*month < 1 || *month > 12) return std::nullopt;
-  if (*day < 1 || *day > days_in_month(*year, static_cast<unsigned>(*month))) return std::nullopt;
+  if (!is_calendar_date(*year, *month, *day)) return std::nullopt;
   return LocalDate{static_cast<int>(*year), static_cast<unsigned>(*month),
                    static_cast<unsigned>(*day)};
 }
