@@ -1,25 +1,17 @@
 #include "app/data_directory.hpp"
 
-#include <cstdlib>
 #include <optional>
 
+#include "base/file_system.hpp"
 #include "base/identity.hpp"
+#include "base/text.hpp"
 
 namespace tarnwick {
 namespace {
 
-// Only absolute values count; a relative or empty one is treated as unset.
-std::optional<std::filesystem::path> absolute_env(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  std::filesystem::path path(value);
-  if (!path.is_absolute()) return std::nullopt;
-  return path;
-}
-
 std::optional<std::filesystem::path> local_data_folder() {
-  if (auto data_home = absolute_env("XDG_DATA_HOME")) return data_home;
-  if (auto home = absolute_env("HOME")) return *home / ".local" / "share";
+  if (auto data_home = absolute_folder_from_environment("XDG_DATA_HOME")) return data_home;
+  if (auto home = absolute_folder_from_environment("HOME")) return *home / ".local" / "share";
   return std::nullopt;
 }
 
@@ -28,6 +20,10 @@ std::optional<std::filesystem::path> local_data_folder() {
 std::filesystem::path data_directory() {
   if (auto folder = local_data_folder()) return *folder / BUNDLE_IDENTIFIER;
   return ".";
+}
+
+std::string database_path(const std::filesystem::path& data_dir) {
+  return decode_utf8_lossy((data_dir / "tarnwick.db").string());
 }
 
 }  // namespace tarnwick

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace tarnwick {
 
@@ -8,5 +9,8 @@ namespace tarnwick {
 // ($XDG_DATA_HOME, else $HOME/.local/share) joined with the bundle identifier, or "."
 // itself when no such folder can be found.
 std::filesystem::path data_directory();
+
+// The database file of a data directory, as the text the database engine opens.
+std::string database_path(const std::filesystem::path& data_dir);
 
 }  // namespace tarnwick

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/data_directory.hpp"
+#include "base/file_system.hpp"
 #include "base/stop.hpp"
 #include "base/text.hpp"
 #include "crypto/key_files.hpp"
@@ -12,11 +13,6 @@
 
 namespace tarnwick {
 namespace {
-
-bool has_metadata(const std::filesystem::path& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0;
-}
 
 // The folder is private to the user; its parents are created as usual. A failure is
 // left for whatever reads or writes there next.
@@ -38,14 +34,13 @@ std::string read_database_key_text(const std::filesystem::path& key_path) {
     stop_program("数据库密钥存在但无法读取：" + key_file.error() + "（请勿删除数据目录）");
   // A key file from before protection existed is stored protected from now on.
   if (!key_file->is_protected) (void)write_key_file(key_path, key_file->content);
-  std::string key_text(trim_unicode_whitespace(decode_utf8_lossy(std::string_view(
-      reinterpret_cast<const char*>(key_file->content.data()), key_file->content.size()))));
+  std::string key_text(trim_unicode_whitespace(decode_utf8_lossy(text_of(key_file->content))));
   if (key_text.empty()) stop_program("数据库密钥文件为空：" + key_path.string());
   return key_text;
 }
 
 Database open_database_file(const std::string& db_path, const std::string& key_text) {
-  if (has_metadata(db_path) && is_plaintext_database(db_path)) {
+  if (entry_exists(db_path) && is_plaintext_database(db_path)) {
     auto migrated = migrate_to_encrypted(db_path, key_text);
     if (!migrated) stop_program("明文库加密迁移失败：" + migrated.error());
   }
@@ -59,10 +54,10 @@ Database open_database_file(const std::string& db_path, const std::string& key_t
 AppState init_app_state() {
   std::filesystem::path data_dir = data_directory();
   create_data_directory(data_dir);
-  std::string db_path = decode_utf8_lossy((data_dir / "tarnwick.db").string());
+  std::string db_path = database_path(data_dir);
   std::filesystem::path key_path = data_dir / DB_KEY_FILE;
 
-  if (!has_metadata(key_path)) return AppState{data_dir, open_first_run_database(), {}};
+  if (!entry_exists(key_path)) return AppState{data_dir, open_first_run_database(), {}};
   std::string key_text = read_database_key_text(key_path);
   return AppState{data_dir, open_database_file(db_path, key_text), {}};
 }

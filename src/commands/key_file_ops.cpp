@@ -1,6 +1,5 @@
 #include "commands/key_file_ops.hpp"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string_view>
@@ -10,13 +9,6 @@
 #include "crypto/key_files.hpp"
 
 namespace tarnwick {
-namespace {
-
-std::string_view as_text(const Bytes& bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-}  // namespace
 
 Result<Bytes> read_file_bytes(const std::filesystem::path& path) {
   auto bytes = read_whole_file(path);
@@ -27,7 +19,7 @@ Result<Bytes> read_file_bytes(const std::filesystem::path& path) {
 Result<std::string> read_file_text(const std::filesystem::path& path) {
   auto bytes = read_whole_file(path);
   if (!bytes) return fail("读取文件失败");
-  std::string_view text = as_text(*bytes);
+  std::string_view text = text_of(*bytes);
   if (auto error = utf8_error(text)) return fail("UTF-8 解码失败: " + *error);
   return std::string(text);
 }
@@ -42,12 +34,7 @@ void remove_file_quietly(const std::filesystem::path& path) { ::unlink(path.c_st
 
 std::int32_t read_failed_attempts(const std::filesystem::path& path) {
   auto bytes = read_whole_file(path);
-  return bytes ? parse_failed_attempts(as_text(*bytes)) : 0;
-}
-
-bool entry_exists(const std::filesystem::path& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0;
+  return bytes ? parse_failed_attempts(text_of(*bytes)) : 0;
 }
 
 }  // namespace tarnwick

@@ -20,7 +20,4 @@ void remove_file_quietly(const std::filesystem::path& path);
 // The failed-unlock count; 0 whenever it cannot be read.
 std::int32_t read_failed_attempts(const std::filesystem::path& path);
 
-// Whether the file system answers for the entry at all, whatever kind it is.
-bool entry_exists(const std::filesystem::path& path);
-
 }  // namespace tarnwick

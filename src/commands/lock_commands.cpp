@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "base/clock.hpp"
+#include "base/file_system.hpp"
 #include "commands/key_file_ops.hpp"
 #include "commands/key_file_paths.hpp"
 #include "commands/state_frame.hpp"

@@ -1,5 +1,7 @@
 #include <openssl/evp.h>
 
+#include "app/data_directory.hpp"
+#include "base/file_system.hpp"
 #include "base/text.hpp"
 #include "commands/key_file_ops.hpp"
 #include "commands/master_key_files.hpp"
@@ -20,12 +22,8 @@ constexpr const char* ALREADY_SET_UP = "密码已设置，请先解锁再重新�
 // key; keys written for them would make every later start fail instead.
 constexpr const char* KEYS_MISSING = "数据库已加密，但其密钥文件缺失，无法设置新密码";
 
-std::string database_path(const AppState& app) {
-  return decode_utf8_lossy((app.data_dir / "tarnwick.db").string());
-}
-
 bool holds_foreign_encrypted_books(const AppState& app) {
-  std::string db_path = database_path(app);
+  std::string db_path = database_path(app.data_dir);
   return entry_exists(db_path) && !is_plaintext_database(db_path);
 }
 
@@ -53,7 +51,7 @@ Status write_recovery_files(const KeyFilePaths& files, const Bytes& master_key,
 
 // Moves the books onto the encrypted file keyed from the new master key.
 Status connect_encrypted_file(AppState& app, const std::string& key_text) {
-  std::string db_path = database_path(app);
+  std::string db_path = database_path(app.data_dir);
   if (entry_exists(db_path) && is_plaintext_database(db_path)) {
     TRY(migrate_to_encrypted(db_path, key_text));
   }

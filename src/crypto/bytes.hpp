@@ -41,5 +41,7 @@ using Bytes = std::vector<std::uint8_t, CleansingAllocator<std::uint8_t>>;
 
 // The bytes of a text: a password's UTF-8, a key text.
 Bytes bytes_of(std::string_view text);
+// The same bytes seen as text (not checked for UTF-8).
+std::string_view text_of(const Bytes& bytes);
 
 }  // namespace tarnwick

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "base/file_system.hpp"
 #include "base/identity.hpp"
 #include "base/os_error.hpp"
 #include "crypto/constants.hpp"
@@ -22,12 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* KEY_NAME = "protection.key";
-
-std::optional<fs::path> absolute_from_environment(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || !fs::path(value).is_absolute()) return std::nullopt;
-  return fs::path(value);
-}
 
 std::string octal_mode(mode_t mode) {
   char text[8];
@@ -107,9 +102,9 @@ Result<Bytes> create_key(const fs::path& path) {
 }  // namespace
 
 Result<fs::path> protection_key_path() {
-  auto config = absolute_from_environment("XDG_CONFIG_HOME");
+  auto config = absolute_folder_from_environment("XDG_CONFIG_HOME");
   if (!config) {
-    auto home = absolute_from_environment("HOME");
+    auto home = absolute_folder_from_environment("HOME");
     if (!home)
       return fail(
           "no configuration folder: neither XDG_CONFIG_HOME nor HOME names an absolute folder");
