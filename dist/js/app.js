@@ -258,6 +258,14 @@ function keepDigits(field) {
   field.value = field.value.replace(/\D/g, '');
 }
 
+// The password fields among `selectors` drop every non-digit as the user types.
+function keepDigitsIn(container, selectors) {
+  selectors.forEach((selector) => {
+    const field = container.querySelector(selector);
+    field.addEventListener('input', () => keepDigits(field));
+  });
+}
+
 function cleanPassword(value) {
   return value.replace(/\D/g, '').slice(0, 8);
 }
@@ -326,10 +334,7 @@ async function renderSettings(container) {
     `<div class="page-header"><h2>${t('settings.title')}</h2><p>${t('settings.subtitle')}</p></div>` +
     `<div class="card"><div class="card-body">${encryptionGroup()}${languageGroup()}${themeGroup()}${systemInfoGroup()}</div></div>`;
   if (!writeView(container, viewTicket, markup)) return;
-  ['#enc-password', '#enc-confirm'].forEach((selector) => {
-    const field = container.querySelector(selector);
-    field.addEventListener('input', () => keepDigits(field));
-  });
+  keepDigitsIn(container, ['#enc-password', '#enc-confirm']);
   container.querySelector('#set-encryption-btn').addEventListener('click', setEncryptionPassword);
   container.querySelectorAll('[data-lang]').forEach((button) => {
     button.addEventListener('click', () => I18N.setLang(button.dataset.lang));
@@ -481,15 +486,14 @@ async function renderUnlock(container) {
     lockSubmitButton('unlock-submit', 'lock.unlock', 'lock.unlocking') +
     `</form><button type="button" class="link-btn" id="forgot-password-btn">${t('lock.forgotPassword')}</button>`;
   if (!writeView(container, viewTicket, lockCard('locked', 'lock.unlockTitle', 'lock.unlockText', form))) return;
-  const field = container.querySelector('#unlock-password');
-  field.addEventListener('input', () => keepDigits(field));
+  keepDigitsIn(container, ['#unlock-password']);
   container.querySelector('#unlock-form').addEventListener('submit', (event) => {
     event.preventDefault();
     unlockBooks();
   });
   container.querySelector('#forgot-password-btn').addEventListener('click', () => showView('reset-password'));
   container.querySelectorAll('.lock-submit').forEach(paintLockButton);
-  field.focus();
+  container.querySelector('#unlock-password').focus();
 }
 
 async function unlockBooks() {
@@ -547,10 +551,7 @@ async function renderResetPassword(container) {
   container.querySelector('#back-to-unlock-btn').addEventListener('click', () => showView('unlock'));
   const form = container.querySelector('#reset-form');
   if (!form) return;
-  ['#reset-password', '#reset-confirm'].forEach((selector) => {
-    const field = container.querySelector(selector);
-    field.addEventListener('input', () => keepDigits(field));
-  });
+  keepDigitsIn(container, ['#reset-password', '#reset-confirm']);
   form.addEventListener('submit', (event) => {
     event.preventDefault();
     resetPassword();
