@@ -8,6 +8,7 @@ namespace tarnwick {
 struct KeyFilePaths {
   explicit KeyFilePaths(const std::filesystem::path& data_dir);
 
+  std::filesystem::path data_dir;
   std::filesystem::path master_key;
   std::filesystem::path salt;
   std::filesystem::path dbkey;
@@ -15,6 +16,7 @@ struct KeyFilePaths {
   std::filesystem::path security_question;
   std::filesystem::path security_hash;
   std::filesystem::path attempts;
+  std::filesystem::path answer_attempts;
 };
 
 }  // namespace tarnwick

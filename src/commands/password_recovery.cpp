@@ -1,3 +1,5 @@
+#include "commands/encrypted_books.hpp"
+#include "commands/failure_count.hpp"
 #include "commands/key_file_ops.hpp"
 #include "commands/master_key_files.hpp"
 #include "commands/password_commands.hpp"
@@ -11,9 +13,22 @@
 namespace tarnwick {
 namespace {
 
+// The answer is far easier to guess than the password and opens the books as well, so
+// wrong answers are counted and refused as wrong passwords are, without the waits.
+Status refuse_while_answers_are_blocked(const KeyFilePaths& files) {
+  if (read_failed_attempts(files.answer_attempts) >= MAX_FAILED_ATTEMPTS &&
+      refusal_in_force(files.answer_attempts)) {
+    return fail(too_many_attempts());
+  }
+  return {};
+}
+
 // The answer as received, not trimmed, against the stored hash, not trimmed either.
-bool answer_matches(const std::string& answer, const std::string& stored_hash) {
-  return sha256_hex(answer) == stored_hash;
+Status check_answer(const KeyFilePaths& files, const std::string& answer,
+                    const std::string& stored_hash) {
+  if (sha256_hex(answer) == stored_hash) return {};
+  TRY(count_failure(files.answer_attempts));
+  return fail("安全问题答案错误");
 }
 
 }  // namespace
@@ -23,13 +38,15 @@ Result<bool> cmd_change_password(AppStateLock& state, const std::string& current
   auto app = TRY(lock_app_state(state));
   TRY(validate_password(new_password));
   KeyFilePaths files(app->data_dir);
+  TRY(finish_password_pair(files));
   auto salt = TRY(read_file_bytes(files.salt));
   auto current_key = derive_key(bytes_of(current_password), salt);
   auto blob = TRY(read_file_bytes(files.master_key));
   auto master_key = unwrap_key(blob, current_key);
   if (!master_key) return fail("当前密码错误");
-  TRY(write_master_key_files(files, *master_key, new_password, generate_salt()));
-  app->crypto.set_key(std::move(*master_key));
+  TRY(write_password_pair(files, *master_key, new_password, generate_salt()));
+  TRY(store_database_key(*app, files, *master_key));
+  TRY(unlock_books(*app, files, std::move(*master_key)));
   remove_file_quietly(files.attempts);
   return true;
 }
@@ -43,9 +60,10 @@ Result<std::string> cmd_forgot_password_verify(AppStateLock& state,
                                                const std::string& security_answer) {
   auto app = TRY(lock_app_state(state));
   KeyFilePaths files(app->data_dir);
+  TRY(refuse_while_answers_are_blocked(files));
   auto hash = TRY(read_file_text(files.security_hash));
   if (hash.empty()) return fail("未设置安全问题");
-  if (!answer_matches(security_answer, hash)) return fail("安全问题答案错误");
+  TRY(check_answer(files, security_answer, hash));
   return read_file_text(files.security_question).value_or("");
 }
 
@@ -54,14 +72,16 @@ Result<bool> cmd_forgot_password_reset(AppStateLock& state, const std::string& s
                                        const std::optional<std::string>& new_security_question,
                                        const std::optional<std::string>& new_security_answer) {
   auto app = TRY(lock_app_state(state));
-  TRY(validate_password(new_password));
   KeyFilePaths files(app->data_dir);
+  TRY(refuse_while_answers_are_blocked(files));
+  TRY(validate_password(new_password));
   auto hash = TRY(read_file_text(files.security_hash));
-  if (!answer_matches(security_answer, hash)) return fail("安全问题答案错误");
+  TRY(check_answer(files, security_answer, hash));
   auto recovery_key = derive_recovery_key(bytes_of(security_answer));
   auto recovery_blob = TRY(read_file_bytes(files.recovery));
   auto master_key = TRY(unwrap_key(recovery_blob, recovery_key));
-  TRY(write_master_key_files(files, master_key, new_password, generate_salt()));
+  TRY(write_password_pair(files, master_key, new_password, generate_salt()));
+  TRY(store_database_key(*app, files, master_key));
 
   const std::string& answer = new_security_answer ? *new_security_answer : security_answer;
   auto new_recovery_blob = TRY(wrap_for_recovery(master_key, answer));
@@ -70,8 +90,9 @@ Result<bool> cmd_forgot_password_reset(AppStateLock& state, const std::string& s
   if (new_security_question && !new_security_question->empty()) {
     TRY(write_file_bytes(files.security_question, bytes_of(*new_security_question)));
   }
-  app->crypto.set_key(std::move(master_key));
+  TRY(unlock_books(*app, files, std::move(master_key)));
   remove_file_quietly(files.attempts);
+  remove_file_quietly(files.answer_attempts);
   return true;
 }
 

@@ -21,6 +21,11 @@ inline constexpr std::string_view ANSWER_HASH_FILE = ".tnk_sqhash";
 // The failed-unlock count in decimal: "-" for a negative value, no "+", no leading zeros,
 // no line end.
 inline constexpr std::string_view FAILED_ATTEMPTS_FILE = ".tnk_attempts";
+// The count of wrong security answers, in the same form.
+inline constexpr std::string_view ANSWER_ATTEMPTS_FILE = ".tnk_answer_attempts";
+
+// Appended to the names of a password pair that is being written.
+inline constexpr std::string_view PENDING_SUFFIX = ".pending";
 
 // The count that the file's bytes hold: UTF-8 text, trimmed of Unicode white space,
 // a 32-bit decimal with an optional sign. Anything else counts as 0, since a damaged

@@ -47,6 +47,11 @@ std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_
 
 std::string Connection::error_message() const { return sqlite3_errmsg(db_.get()); }
 
+bool Connection::on_file() const {
+  const char* name = sqlite3_db_filename(db_.get(), "main");
+  return name != nullptr && *name != '\0';
+}
+
 Status Statement::check_bind(int rc) {
   if (rc == SQLITE_OK) return {};
   return fail(sqlite3_errmsg(db_));

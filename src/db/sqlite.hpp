@@ -32,6 +32,8 @@ class Connection {
   Result<Statement> prepare(std::string_view sql);
   std::int64_t last_insert_rowid() const;
   std::string error_message() const;
+  // Whether the main database is a file rather than memory.
+  bool on_file() const;
 
  private:
   struct Close {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <functional>
+
 #include "db/sqlite.hpp"
 #include "invoke.hpp"
 #include "ledger/posting.hpp"
@@ -12,6 +14,9 @@ namespace tarnwick {
 namespace {
 
 constexpr const char* ALREADY_SET_UP = "密码已设置，请先解锁再重新设置密码";
+constexpr const char* RESET_INSTEAD = "密码已设置，但密码文件缺失，无法解锁；请通过安全问题重设密码";
+constexpr const char* KEYS_MISSING =
+    "数据库已加密，但其密钥文件缺失，无法设置新密码；请从备份恢复数据目录中的密钥文件";
 const std::vector<std::string> KEY_FILES = {".tnk_master_key", ".tnk_salt",      ".tnk_dbkey",
                                             ".tnk_recovery",   ".tnk_squestion", ".tnk_sqhash"};
 
@@ -54,6 +59,13 @@ class PasswordSetUp : public DataDirTest {
                           {"entries", {{1, 10.0, 0.0, nullptr}, {7, 0.0, 10.0, nullptr}}}});
     EXPECT_TRUE(posted.ok) << posted.json;
     return posted.json;
+  }
+  void post_refused() {
+    EXPECT_EQ(call("cmd_post_transaction",
+                   {{"date", "2024-06-01"},
+                    {"memo", "lost"},
+                    {"entries", {{1, 10.0, 0.0, nullptr}, {7, 0.0, 10.0, nullptr}}}}),
+              failure("应用已锁定，请先输入密码"));
   }
   std::vector<std::string> memos() {
     std::vector<std::string> out;
@@ -189,12 +201,32 @@ TEST_F(PasswordSetUp, ALockedProgramRefusesToSetUpOverAnExistingPassword) {
   EXPECT_EQ(call("cmd_unlock", {{"password", KNOWN_PASSWORD}}), success("true"));
 }
 
-TEST_F(PasswordSetUp, AStoredDatabaseKeyWithoutAPasswordIsNotReplacedEither) {
-  prepare_set_up(false);
+// Where unlocking cannot work, the refusal points at what can: the security question,
+// or the key files of a backup.
+TEST_F(PasswordSetUp, EncryptedBooksWithoutTheirPasswordFilesAreNotGivenNewKeys) {
+  prepare_set_up(true);
   std::filesystem::remove(file(".tnk_master_key"));
   restart();
   const auto before = key_files();
-  EXPECT_EQ(set_password({{"password", "20240101"}}), failure(ALREADY_SET_UP));
+  EXPECT_EQ(set_password({{"password", "20240101"}}), failure(RESET_INSTEAD));
+  EXPECT_EQ(key_files(), before);
+  post_refused();
+
+  EXPECT_EQ(call("cmd_forgot_password_reset",
+                 {{"securityAnswer", KNOWN_ANSWER}, {"newPassword", "20240101"}}),
+            success("true"));
+  post("after reset");
+  restart();
+  EXPECT_EQ(call("cmd_unlock", {{"password", "20240101"}}), success("true"));
+  EXPECT_EQ(memos(), std::vector<std::string>{"after reset"});
+}
+
+TEST_F(PasswordSetUp, AStoredDatabaseKeyWithoutAnyPasswordFileIsNotReplacedEither) {
+  prepare_set_up(false);
+  std::filesystem::remove(file(".tnk_salt"));
+  restart();
+  const auto before = key_files();
+  EXPECT_EQ(set_password({{"password", "20240101"}}), failure(KEYS_MISSING));
   EXPECT_EQ(key_files(), before);
 }
 
@@ -204,8 +236,7 @@ TEST_F(PasswordSetUp, EncryptedBooksWhoseKeyFilesAreGoneAreNotGivenNewKeys) {
   restart();
   const std::string books = read("tarnwick.db");
 
-  EXPECT_EQ(set_password({{"password", "20240101"}}),
-            failure("数据库已加密，但其密钥文件缺失，无法设置新密码"));
+  EXPECT_EQ(set_password({{"password", "20240101"}}), failure(KEYS_MISSING));
   EXPECT_EQ(key_files(), (std::map<std::string, std::string>{
                              {".tnk_master_key", "<none>"}, {".tnk_salt", "<none>"},
                              {".tnk_dbkey", "<none>"}, {".tnk_recovery", "<none>"},
@@ -255,6 +286,121 @@ TEST_F(PasswordSetUp, SettingUpAgainWithAQuestionReplacesTheRecoveryFiles) {
   EXPECT_EQ(call("cmd_forgot_password_verify", {{"securityAnswer", KNOWN_ANSWER + "!"}}),
             success(R"("新问题")"));
   EXPECT_EQ(stored_key_text(), key_text_of(KNOWN_MASTER_KEY));
+}
+
+// A set-up that failed midway wrote no books: it must not stand in the way of the next one.
+class AfterASetUpThatFailed;
+
+struct FailedSetUp {
+  const char* name;
+  std::function<void(AfterASetUpThatFailed&)> spoil;
+  std::function<void(AfterASetUpThatFailed&)> mend;
+  const char* error_start;
+};
+
+void PrintTo(const FailedSetUp& c, std::ostream* out) { *out << c.name; }
+
+class AfterASetUpThatFailed : public PasswordSetUp,
+                              public testing::WithParamInterface<std::tuple<FailedSetUp, bool>> {
+ public:
+  void make_salt_a_folder() { std::filesystem::create_directories(file(".tnk_salt") + "/x"); }
+  void mend_salt() { std::filesystem::remove_all(file(".tnk_salt")); }
+  // No protection key can be made where a plain file stands for the configuration folder.
+  void block_protection_key() { write_bytes(config_home(), "not a folder"); }
+  void unblock_protection_key() { std::filesystem::remove(config_home()); }
+};
+
+TEST_P(AfterASetUpThatFailed, ARetrySetsUpBooksThatSurviveARestart) {
+  const auto& [failure_case, restart_before_retry] = GetParam();
+  std::filesystem::create_directories(dir());
+  failure_case.spoil(*this);
+  restart();
+  Answer failed = set_password({{"password", "20240101"}});
+  ASSERT_FALSE(failed.ok);
+  EXPECT_TRUE(nlohmann::json::parse(failed.json).get<std::string>().starts_with(
+      failure_case.error_start))
+      << failed.json;
+  post_refused();
+
+  failure_case.mend(*this);
+  if (restart_before_retry) restart();
+  ASSERT_EQ(set_password({{"password", "20240615"}}).ok, true);
+  post("kept");
+  restart();
+  EXPECT_EQ(call("cmd_unlock", {{"password", "20240615"}}), success("true"));
+  EXPECT_EQ(memos(), std::vector<std::string>{"kept"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AfterASetUpThatFailed,
+    testing::Combine(
+        testing::Values(
+            FailedSetUp{"salt", [](auto& t) { t.make_salt_a_folder(); },
+                        [](auto& t) { t.mend_salt(); }, "写入文件失败: "},
+            FailedSetUp{"database_key", [](auto& t) { t.block_protection_key(); },
+                        [](auto& t) { t.unblock_protection_key(); }, "CryptProtectData 失败: "}),
+        testing::Bool()),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) +
+             (std::get<1>(info.param) ? "_restarted" : "_same_run");
+    });
+
+// A password pair without the database key file it goes with: a set-up cut short.
+class APasswordWithoutItsDatabaseKey : public PasswordSetUp,
+                                       public testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    prepare_set_up(false);
+    std::filesystem::remove(file(".tnk_dbkey"));
+    std::filesystem::remove(db_path());
+    restart();
+  }
+};
+
+// Unlocking finishes the set-up: every posting from then on lands in the file.
+TEST_F(APasswordWithoutItsDatabaseKey, IsFinishedByTheUnlock) {
+  post_refused();
+  EXPECT_EQ(call("cmd_unlock", {{"password", KNOWN_PASSWORD}}), success("true"));
+  EXPECT_EQ(stored_key_text(), key_text_of(KNOWN_MASTER_KEY));
+  post("kept");
+  restart();
+  EXPECT_EQ(call("cmd_unlock", {{"password", KNOWN_PASSWORD}}), success("true"));
+  EXPECT_EQ(memos(), std::vector<std::string>{"kept"});
+}
+
+// Whether unlocked first or not, a set-up that answers success keeps what is posted after it.
+TEST_P(APasswordWithoutItsDatabaseKey, GivesWayToASetUpWhosePostingsSurvive) {
+  if (GetParam()) {
+    ASSERT_EQ(call("cmd_unlock", {{"password", KNOWN_PASSWORD}}), success("true"));
+  }
+  ASSERT_TRUE(set_password({{"password", "20240101"}}).ok);
+  post("kept");
+  restart();
+  EXPECT_EQ(call("cmd_unlock", {{"password", "20240101"}}), success("true"));
+  EXPECT_EQ(memos(), std::vector<std::string>{"kept"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, APasswordWithoutItsDatabaseKey, testing::Bool(),
+                         [](const auto& info) { return info.param ? "unlocked" : "locked"; });
+
+// Books created by a set-up that stopped before it saved their key: the password opens them.
+TEST_F(PasswordSetUp, EncryptedBooksWithoutTheirDatabaseKeyOpenWithThePassword) {
+  prepare_set_up(false);
+  std::filesystem::remove(file(".tnk_dbkey"));
+  {
+    auto books = open_encrypted(db_path(), key_text_of(KNOWN_MASTER_KEY));
+    ASSERT_TRUE(books.has_value());
+    ASSERT_TRUE(post_transaction(**books->conn.lock(), "2024-01-01", "before",
+                                 {{1, 5.0, 0.0, std::nullopt}, {7, 0.0, 5.0, std::nullopt}})
+                    .has_value());
+  }
+  restart();
+  EXPECT_EQ(set_password({{"password", "20240101"}}), failure(ALREADY_SET_UP));
+  EXPECT_EQ(call("cmd_unlock", {{"password", KNOWN_PASSWORD}}), success("true"));
+  post("after");
+  restart();
+  EXPECT_EQ(call("cmd_unlock", {{"password", KNOWN_PASSWORD}}), success("true"));
+  EXPECT_EQ(memos(), (std::vector<std::string>{"after", "before"}));
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ class DataDirTest : public testing::Test {
   std::filesystem::path dir() const { return home_.path() / "data" / BUNDLE_IDENTIFIER; }
   std::string file(const std::string& name) const { return (dir() / name).string(); }
   std::string db_path() const { return file("tarnwick.db"); }
+  // The user's configuration folder, where the protection key lives.
+  std::filesystem::path config_home() const { return home_.path() / "config"; }
 
   // The program's start over the data directory, as after a restart: locked.
   std::unique_ptr<AppStateLock> start() { return std::make_unique<AppStateLock>(init_app_state()); }
