@@ -30,24 +30,49 @@ std::string octal_mode(mode_t mode) {
   return text;
 }
 
-// A key that someone else could have planted, read or changed is no protection.
-Status check_trusted(const struct stat& info, const fs::path& path) {
+// A key that someone else could have planted, read or changed is no protection; nor is
+// one in a folder where someone else could swap it.
+Status check_owner(const struct stat& info, const std::string& what) {
   if (info.st_uid != ::geteuid()) {
-    return fail("the protection key " + path.string() + " belongs to another user (uid " +
-                std::to_string(info.st_uid) + ")");
-  }
-  if ((info.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0) {
-    return fail("the protection key " + path.string() + " is open to other users (mode " +
-                octal_mode(info.st_mode) + ")");
+    return fail(what + " belongs to another user (uid " + std::to_string(info.st_uid) + ")");
   }
   return {};
 }
 
+Status check_trusted(const struct stat& info, const fs::path& path) {
+  std::string what = "the protection key " + path.string();
+  // A pipe would block every read and a device is no key.
+  if (!S_ISREG(info.st_mode)) return fail(what + " is not a regular file");
+  TRY(check_owner(info, what));
+  if ((info.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0) {
+    return fail(what + " is open to other users (mode " + octal_mode(info.st_mode) + ")");
+  }
+  return {};
+}
+
+// Whether the key's folder exists; an error when it does and is not the user's own.
+Result<bool> check_folder(const fs::path& folder) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) {
+    if (errno == ENOENT) return false;
+    return fail("cannot examine the folder " + folder.string() + ": " + last_os_error_text());
+  }
+  std::string what = "the folder " + folder.string() + " of the protection key";
+  TRY(check_owner(info, what));
+  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    return fail(what + " is open to other users (mode " + octal_mode(info.st_mode) + ")");
+  }
+  return true;
+}
+
 // The key at path, or nothing when there is no file.
 Result<std::optional<Bytes>> read_key(const fs::path& path) {
-  Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!TRY(check_folder(path.parent_path()))) return std::nullopt;
+  // Neither a link nor a pipe is followed or waited on; both are refused below.
+  Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (!file.is_open()) {
     if (errno == ENOENT) return std::nullopt;
+    if (errno == ELOOP) return fail("the protection key " + path.string() + " is not a regular file");
     return fail("cannot open the protection key " + path.string() + ": " + last_os_error_text());
   }
   struct stat info {};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <regex>
 
 #include "app/data_directory.hpp"
@@ -168,6 +169,51 @@ TEST_F(InitAppStateDeathTest, StopsWhenThePlaintextBooksCannotBeMigrated) {
               "^" + literally("明文库加密迁移失败：加密迁移失败: "));
   EXPECT_TRUE(is_plaintext_database(db_path()));
 }
+
+// A protection key that is no plain private file of the user's stops the start at once.
+struct UntrustedProtectionKey {
+  const char* name;
+  std::function<void(const std::filesystem::path& key)> spoil;
+  const char* cause;
+};
+
+void PrintTo(const UntrustedProtectionKey& c, std::ostream* out) { *out << c.name; }
+
+class StartWithAProtectionKey : public InitAppState,
+                                public testing::WithParamInterface<UntrustedProtectionKey> {};
+
+TEST_P(StartWithAProtectionKey, ThatIsNotTrustedStops) {
+  store_key(TEST_KEY);
+  const auto key = config_home() / BUNDLE_IDENTIFIER / "protection.key";
+  GetParam().spoil(key);
+  std::string cause = GetParam().cause;
+  auto at = cause.find('@');
+  cause.replace(at, 1, cause.starts_with("the folder") ? key.parent_path().string() : key.string());
+  EXPECT_EXIT(init_app_state(), testing::ExitedWithCode(1),
+              literally("数据库密钥存在但无法读取：CryptUnprotectData 失败: " + cause +
+                        "（请勿删除数据目录）"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartWithAProtectionKey,
+    testing::Values(
+        UntrustedProtectionKey{"pipe",
+                               [](const auto& key) {
+                                 std::filesystem::remove(key);
+                                 ASSERT_EQ(mkfifo(key.c_str(), 0600), 0);
+                               },
+                               "the protection key @ is not a regular file"},
+        UntrustedProtectionKey{"link",
+                               [](const auto& key) {
+                                 std::filesystem::rename(key, key.string() + ".real");
+                                 std::filesystem::create_symlink(key.string() + ".real", key);
+                               },
+                               "the protection key @ is not a regular file"},
+        UntrustedProtectionKey{"open_folder",
+                               [](const auto& key) { chmod(key.parent_path().c_str(), 0777); },
+                               "the folder @ of the protection key is open to other users (mode "
+                               "0777)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tarnwick

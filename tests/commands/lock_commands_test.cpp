@@ -1,6 +1,7 @@
 #include "commands/lock_commands.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -29,14 +30,6 @@ class LockCommands : public DataDirTest {
     return invoke(*state_, "cmd_unlock", nlohmann::json({{"password", password}}).dump());
   }
   Answer is_unlocked() { return invoke(*state_, "cmd_is_unlocked"); }
-
-  std::chrono::system_clock::time_point modified(const std::string& name) {
-    struct stat info;
-    EXPECT_EQ(::stat(file(name).c_str(), &info), 0);
-    return std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
-  }
 
   FakeClock clock_;
   ScopedClock scoped_clock_{clock_};
@@ -116,6 +109,22 @@ TEST_F(LockCommands, TheRefusalEndsThreeHundredSecondsAfterTheLastFailure) {
   EXPECT_EQ(unlock(KNOWN_PASSWORD), success("true"));
   EXPECT_TRUE(clock_.sleeps().empty());
   EXPECT_FALSE(exists(".tnk_attempts"));
+}
+
+// A clock set back must not stretch the refusal: its time counts from when it is found.
+TEST_F(LockCommands, ARefusalDatedInTheFutureLiftsFiveMinutesAfterItIsFound) {
+  locked_set_up();
+  write(".tnk_attempts", bytes_of("5"));
+  const auto found = modified(".tnk_attempts");
+  const timespec day_later[2] = {{found.time_since_epoch() / seconds(1) + 86400, 0},
+                                 {found.time_since_epoch() / seconds(1) + 86400, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file(".tnk_attempts").c_str(), day_later, 0), 0);
+
+  clock_.set_now(found);
+  EXPECT_EQ(unlock(KNOWN_PASSWORD), REFUSED);
+  EXPECT_EQ(modified(".tnk_attempts"), found);
+  clock_.set_now(found + seconds(300));
+  EXPECT_EQ(unlock(KNOWN_PASSWORD), success("true"));
 }
 
 TEST_F(LockCommands, TheCountStopsAtTheLargest32BitNumber) {

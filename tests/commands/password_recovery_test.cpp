@@ -7,7 +7,11 @@
 namespace tarnwick {
 namespace {
 
+using std::chrono::seconds;
+
 const std::string NEW_PASSWORD = "20240101";
+const Answer WRONG_ANSWER = failure("安全问题答案错误");
+const Answer REFUSED = failure("尝试次数过多，请在 300 秒后再试");
 
 // A set-up data directory with a security question, after a start: locked.
 class PasswordRecovery : public DataDirTest {
@@ -170,6 +174,35 @@ TEST_F(PasswordRecovery, AResetRefusesAWrongAnswerOrABrokenRecoveryFile) {
   EXPECT_EQ(reset({{"securityAnswer", ""}}), failure("安全问题答案错误"));
   EXPECT_EQ(read(".tnk_master_key"), blob);
   EXPECT_EQ(call("cmd_is_unlocked"), success("false"));
+}
+
+// Verify and reset count wrong answers together, and never wait before refusing.
+TEST_F(PasswordRecovery, AfterFiveWrongAnswersEvenTheRightOneWaitsFiveMinutes) {
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(verify("红色"), WRONG_ANSWER);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(reset({{"securityAnswer", "红色"}}), WRONG_ANSWER);
+  EXPECT_EQ(read(".tnk_answer_attempts"), "5");
+  const auto fifth = modified(".tnk_answer_attempts");
+
+  clock_.set_now(fifth + seconds(299));
+  EXPECT_EQ(verify(KNOWN_ANSWER), REFUSED);
+  EXPECT_EQ(reset({{"securityAnswer", KNOWN_ANSWER}}), REFUSED);
+  EXPECT_EQ(read(".tnk_answer_attempts"), "5");
+
+  // Then one answer is tried; a wrong one refuses again from its own time.
+  clock_.set_now(fifth + seconds(300));
+  EXPECT_EQ(verify("绿色"), WRONG_ANSWER);
+  EXPECT_EQ(read(".tnk_answer_attempts"), "6");
+  const auto sixth = modified(".tnk_answer_attempts");
+  clock_.set_now(sixth + seconds(299));
+  EXPECT_EQ(verify(KNOWN_ANSWER), REFUSED);
+
+  clock_.set_now(sixth + seconds(300));
+  write(".tnk_attempts", bytes_of("5"));
+  EXPECT_EQ(reset({{"securityAnswer", KNOWN_ANSWER}}), success("true"));
+  EXPECT_FALSE(exists(".tnk_answer_attempts"));
+  EXPECT_FALSE(exists(".tnk_attempts"));
+  EXPECT_TRUE(clock_.sleeps().empty());
+  expect_restart_unlocks_with(NEW_PASSWORD);
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ TEST_F(ProtectedKeyFile, AnotherUsersProtectionKeyCannotOpenIt) {
 }
 
 // What is done to the files after a good write, and what reading answers then;
-// {key} stands for the protection key's path.
+// {key} stands for the protection key's path, {dir} for its folder.
 struct Refusal {
   const char* name;
   std::function<void(const fs::path& key, const fs::path& file)> spoil;
@@ -143,18 +143,22 @@ class ProtectedKeyFileRefuses : public ProtectedKeyFile,
 TEST_P(ProtectedKeyFileRefuses, ToOpenIt) {
   ASSERT_TRUE(write_key_file(db_key_file(), bytes_of(KEY_TEXT)).has_value());
   GetParam().spoil(key_path(), db_key_file());
-  const bool key_existed = fs::exists(key_path());
-  const std::string key_before = key_existed ? read_bytes(key_path()) : "";
+  // A pipe is compared by its kind only: reading it would wait for a writer.
+  const auto key_kind = fs::symlink_status(key_path()).type();
+  const bool key_existed = key_kind != fs::file_type::not_found;
+  const bool key_readable = key_kind != fs::file_type::fifo;
+  const std::string key_before = key_existed && key_readable ? read_bytes(key_path()) : "";
 
   auto read = read_key_file(db_key_file());
   ASSERT_FALSE(read.has_value());
   std::string expected = GetParam().error;
   replace_all(expected, "{key}", key_path().string());
+  replace_all(expected, "{dir}", key_path().parent_path().string());
   EXPECT_EQ(read.error(), expected);
 
   // Reading never makes or mends a protection key.
-  ASSERT_EQ(fs::exists(key_path()), key_existed);
-  if (key_existed) {
+  ASSERT_EQ(fs::symlink_status(key_path()).type(), key_kind);
+  if (key_existed && key_readable) {
     EXPECT_EQ(read_bytes(key_path()), key_before);
   }
 }
@@ -194,7 +198,30 @@ INSTANTIATE_TEST_SUITE_P(
                 "(mode 0620)"},
         Refusal{"ProtectionKeyCut", [](auto& key, auto&) { fs::resize_file(key, 31); },
                 "CryptUnprotectData 失败: the protection key {key} is 31 bytes long instead of "
-                "32"}),
+                "32"},
+        // Reading a pipe would wait for a writer for ever.
+        Refusal{"ProtectionKeyAPipe",
+                [](auto& key, auto&) {
+                  fs::remove(key);
+                  ASSERT_EQ(mkfifo(key.c_str(), 0600), 0);
+                },
+                "CryptUnprotectData 失败: the protection key {key} is not a regular file"},
+        Refusal{"ProtectionKeyALink",
+                [](auto& key, auto&) {
+                  fs::rename(key, key.string() + ".real");
+                  fs::create_symlink(key.string() + ".real", key);
+                },
+                "CryptUnprotectData 失败: the protection key {key} is not a regular file"},
+        Refusal{"ProtectionFolderWritableByOthers",
+                [](auto& key, auto&) { chmod(key.parent_path().c_str(), 0703); },
+                "CryptUnprotectData 失败: the folder {dir} of the protection key is open to "
+                "other users (mode 0703)"},
+        Refusal{"ProtectionFolderOfAnotherUser",
+                [](auto& key, auto&) {
+                  ASSERT_EQ(chown(key.parent_path().c_str(), 12345, 12345), 0);
+                },
+                "CryptUnprotectData 失败: the folder {dir} of the protection key belongs to "
+                "another user (uid 12345)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProtectedKeyFile, ProtectingRefusesAnUntrustedKeyAndLeavesEverythingAsItWas) {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
 
 #include <filesystem>
 #include <memory>
@@ -73,6 +76,15 @@ class DataDirTest : public testing::Test {
 
   std::string read(const std::string& name) const { return read_bytes(dir() / name); }
   bool exists(const std::string& name) const { return std::filesystem::exists(dir() / name); }
+
+  std::chrono::system_clock::time_point modified(const std::string& name) const {
+    struct stat info;
+    EXPECT_EQ(::stat(file(name).c_str(), &info), 0);
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(info.st_mtim.tv_sec) +
+            std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+  }
 
  private:
   static Bytes wrap(const Bytes& plaintext, const Bytes& key) {
