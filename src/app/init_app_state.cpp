@@ -9,7 +9,10 @@
 #include "base/stop.hpp"
 #include "base/text.hpp"
 #include "crypto/key_files.hpp"
+#include "crypto/password_pair.hpp"
+#include "crypto/posix_file.hpp"
 #include "crypto/protected_key_file.hpp"
+#include "crypto/protection_key.hpp"
 
 namespace tarnwick {
 namespace {
@@ -20,6 +23,17 @@ void create_data_directory(const std::filesystem::path& dir) {
   std::error_code ignored;
   if (dir.has_parent_path()) std::filesystem::create_directories(dir.parent_path(), ignored);
   ::mkdir(dir.c_str(), 0700);
+}
+
+// A crash of an earlier run may have left a key file's temporary copy, or a new password
+// pair before it took its names. A failure here is left for the unlock to report.
+void clear_up_after_a_crash(const std::filesystem::path& data_dir) {
+  remove_leftover_temporaries(data_dir, WRITTEN_KEY_FILES);
+  if (auto key = protection_key_path()) {
+    const std::string key_name = key->filename();
+    remove_leftover_temporaries(key->parent_path(), std::array<std::string_view, 1>{key_name});
+  }
+  (void)finish_pending_password_pair(data_dir);
 }
 
 Database open_first_run_database() {
@@ -54,6 +68,7 @@ Database open_database_file(const std::string& db_path, const std::string& key_t
 AppState init_app_state() {
   std::filesystem::path data_dir = data_directory();
   create_data_directory(data_dir);
+  clear_up_after_a_crash(data_dir);
   std::string db_path = database_path(data_dir);
   std::filesystem::path key_path = data_dir / DB_KEY_FILE;
 

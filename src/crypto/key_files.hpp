@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -24,8 +25,15 @@ inline constexpr std::string_view FAILED_ATTEMPTS_FILE = ".tnk_attempts";
 // The count of wrong security answers, in the same form.
 inline constexpr std::string_view ANSWER_ATTEMPTS_FILE = ".tnk_answer_attempts";
 
-// Appended to the names of a password pair that is being written.
-inline constexpr std::string_view PENDING_SUFFIX = ".pending";
+// A new .tnk_master_key and .tnk_salt while they are written, before they take their names.
+inline constexpr std::string_view PENDING_MASTER_KEY_FILE = ".tnk_master_key.pending";
+inline constexpr std::string_view PENDING_SALT_FILE = ".tnk_salt.pending";
+
+// Every file of the data directory that the key writer writes.
+inline constexpr std::array<std::string_view, 10> WRITTEN_KEY_FILES = {
+    MASTER_KEY_FILE,           SALT_FILE,         DB_KEY_FILE,         RECOVERY_FILE,
+    SECURITY_QUESTION_FILE,    ANSWER_HASH_FILE,  FAILED_ATTEMPTS_FILE, ANSWER_ATTEMPTS_FILE,
+    PENDING_MASTER_KEY_FILE,   PENDING_SALT_FILE};
 
 // The count that the file's bytes hold: UTF-8 text, trimmed of Unicode white space,
 // a 32-bit decimal with an optional sign. Anything else counts as 0, since a damaged

@@ -22,8 +22,8 @@ struct PairPaths {
       : folder(dir),
         blob(dir / MASTER_KEY_FILE),
         salt(dir / SALT_FILE),
-        pending_blob(dir / std::string(MASTER_KEY_FILE).append(PENDING_SUFFIX)),
-        pending_salt(dir / std::string(SALT_FILE).append(PENDING_SUFFIX)) {}
+        pending_blob(dir / PENDING_MASTER_KEY_FILE),
+        pending_salt(dir / PENDING_SALT_FILE) {}
 
   fs::path folder, blob, salt, pending_blob, pending_salt;
 };

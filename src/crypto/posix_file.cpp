@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -43,8 +44,28 @@ Status write_all(int fd, const Bytes& bytes) {
   return {};
 }
 
+namespace {
+
+// mkostemp replaces the six X with letters and digits.
+constexpr std::string_view TEMPORARY_SUFFIX = ".tmp-";
+constexpr std::size_t TEMPORARY_RANDOM_LEN = 6;
+
+bool is_temporary_of(std::string_view entry, std::string_view name) {
+  if (!entry.starts_with(name)) return false;
+  entry.remove_prefix(name.size());
+  if (!entry.starts_with(TEMPORARY_SUFFIX)) return false;
+  entry.remove_prefix(TEMPORARY_SUFFIX.size());
+  return entry.size() == TEMPORARY_RANDOM_LEN &&
+         std::all_of(entry.begin(), entry.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+         });
+}
+
+}  // namespace
+
 Result<std::string> write_temporary_beside(const std::filesystem::path& path, const Bytes& bytes) {
-  std::string temp_path = path.string() + ".tmp-XXXXXX";
+  std::string temp_path = path.string() + std::string(TEMPORARY_SUFFIX) +
+                          std::string(TEMPORARY_RANDOM_LEN, 'X');
   Fd temp(::mkostemp(temp_path.data(), O_CLOEXEC));
   if (!temp.is_open()) return fail(last_os_error_text());
   auto written = [&]() -> Status {
@@ -57,6 +78,18 @@ Result<std::string> write_temporary_beside(const std::filesystem::path& path, co
     return fail(written.error());
   }
   return temp_path;
+}
+
+void remove_leftover_temporaries(const std::filesystem::path& folder,
+                                 std::span<const std::string_view> names) {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+    std::string entry_name = entry.path().filename().string();
+    if (std::any_of(names.begin(), names.end(),
+                    [&](std::string_view name) { return is_temporary_of(entry_name, name); })) {
+      ::unlink(entry.path().c_str());
+    }
+  }
 }
 
 Status sync_folder(const std::filesystem::path& folder) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
+#include <string_view>
 #include <utility>
 
 #include "base/result.hpp"
@@ -31,6 +33,10 @@ Status write_all(int fd, const Bytes& bytes);
 // Writes the bytes into a fresh temporary file beside `path` (mode 0600, created
 // exclusively) and flushes it to disk. The caller gives it its final name or removes it.
 Result<std::string> write_temporary_beside(const std::filesystem::path& path, const Bytes& bytes);
+// Removes what write_temporary_beside left of the named files in the folder when a crash
+// came before the rename: exactly "<name>.tmp-" and six letters or digits, nothing else.
+void remove_leftover_temporaries(const std::filesystem::path& folder,
+                                 std::span<const std::string_view> names);
 // Makes a rename or link in the folder survive a crash.
 Status sync_folder(const std::filesystem::path& folder);
 

@@ -129,6 +129,27 @@ TEST_F(InitAppState, AMissingDatabaseIsCreatedWithTheStoredKey) {
   EXPECT_EQ(query_value(**conn, "SELECT COUNT(*) FROM institutions"), "149");
 }
 
+// A crash between a key file's temporary copy and its rename leaves the copy; nothing
+// but the writer's own names is touched.
+TEST_F(InitAppState, RemovesTheKeyWritersLeftoversAndNothingElse) {
+  const auto key_folder = config_home() / BUNDLE_IDENTIFIER;
+  std::filesystem::create_directories(dir());
+  std::filesystem::create_directories(key_folder);
+  const std::vector<std::filesystem::path> leftovers = {
+      dir() / ".tnk_salt.tmp-a1B2c3", dir() / ".tnk_dbkey.tmp-ZZZZZZ",
+      dir() / ".tnk_master_key.pending.tmp-000000", key_folder / "protection.key.tmp-Qw3rTy"};
+  const std::vector<std::filesystem::path> others = {
+      dir() / ".tnk_salt.tmp-a1B2c", dir() / ".tnk_salt.tmp-a1B2c34", dir() / ".tnk_salt.tmp-a1B2c_",
+      dir() / "tarnwick.db.tmp-a1B2c3", dir() / "notes.tmp-a1B2c3", dir() / ".tnk_salt.bak",
+      key_folder / "other.key.tmp-Qw3rTy", dir() / "protection.key.tmp-Qw3rTy"};
+  for (const auto& path : leftovers) write_bytes(path, "x");
+  for (const auto& path : others) write_bytes(path, "x");
+
+  AppState app = init_app_state();
+  for (const auto& path : leftovers) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+  for (const auto& path : others) EXPECT_TRUE(std::filesystem::exists(path)) << path;
+}
+
 using InitAppStateDeathTest = InitAppState;
 
 TEST_F(InitAppStateDeathTest, StopsOnAKeyFileOfBlanks) {
