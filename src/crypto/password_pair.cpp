@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -58,7 +57,7 @@ Status replace_password_pair(const fs::path& data_dir, const Bytes& blob, const 
 Status finish_pending_password_pair(const fs::path& data_dir) {
   PairPaths pair(data_dir);
   if (entry_exists(pair.pending_salt)) return rename_pending(pair);
-  if (::unlink(pair.pending_blob.c_str()) != 0 && errno != ENOENT) {
+  if (entry_exists(pair.pending_blob) && ::unlink(pair.pending_blob.c_str()) != 0) {
     return fail(last_os_error_text());
   }
   return {};
