@@ -4,13 +4,15 @@
 #include <cstdio>
 
 #include "ledger/account_type.hpp"
+#include "ledger/exact_sum.hpp"
 #include "ledger/reads.hpp"
 
 namespace tarnwick {
 namespace {
 
 std::string two_decimals(double value) {
-  char text[400];  // room for the largest double in fixed notation
+  if (std::isnan(value)) return "nan";  // whatever its sign bit says
+  char text[400];                       // room for the largest double in fixed notation
   std::snprintf(text, sizeof text, "%.2f", value);
   return text;
 }
@@ -18,16 +20,20 @@ std::string two_decimals(double value) {
 Status check_lines(const std::vector<EntryInput>& entries) {
   if (entries.empty()) return fail("分录不能为空");
 
-  double debits = 0.0;
-  double credits = 0.0;
+  // Summed exactly: a small line beside a large one must still count.
+  ExactSum debits;
+  ExactSum credits;
   for (const EntryInput& line : entries) {
-    debits += line.debit_amount;
-    credits += line.credit_amount;
+    debits.add(line.debit_amount);
+    credits.add(line.credit_amount);
   }
-  double difference = debits - credits;
-  if (std::abs(difference) > AMOUNT_TOLERANCE) {
-    return fail("借贷不平衡：借方 " + two_decimals(debits) + "，贷方 " + two_decimals(credits) +
-                "，差额 " + two_decimals(difference));
+  ExactSum difference = debits;
+  difference.subtract(credits);
+  // Totals beyond the largest double leave the difference not finite: never balanced.
+  const double gap = difference.value();
+  if (!std::isfinite(gap) || std::abs(gap) > AMOUNT_TOLERANCE) {
+    return fail("借贷不平衡：借方 " + two_decimals(debits.value()) + "，贷方 " +
+                two_decimals(credits.value()) + "，差额 " + two_decimals(gap));
   }
 
   for (const EntryInput& line : entries) {
