@@ -1,7 +1,7 @@
 #include "ledger/posting.hpp"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "ledger/account_type.hpp"
 #include "ledger/exact_sum.hpp"
@@ -10,11 +10,12 @@
 namespace tarnwick {
 namespace {
 
+// to_chars ignores the process locale, which the window sets from the user's.
 std::string two_decimals(double value) {
   if (std::isnan(value)) return "nan";  // whatever its sign bit says
   char text[400];                       // room for the largest double in fixed notation
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
+  auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
+  return std::string(text, written.ptr);
 }
 
 Status check_lines(const std::vector<EntryInput>& entries) {

@@ -4,6 +4,7 @@
 
 #include "ledger/books.hpp"
 #include "support/temp_dir.hpp"
+#include "support/user_locale.hpp"
 
 namespace tarnwick {
 namespace {
@@ -102,6 +103,15 @@ TEST_F(Posting, ChecksTheLinesInOrderEmptyThenBalanceThenEachLine) {
       EXPECT_EQ(count("transactions"), before) << c.name;
     }
   }
+}
+
+TEST_F(Posting, WritesTheImbalanceTheSameUnderAUserLocale) {
+  ScopedUserLocale german("de_DE.UTF-8");
+  ASSERT_TRUE(german.active());
+  auto posted = post_transaction(conn(), "2025-01-01", "",
+                                 {debit(id_of("1000"), 100), credit(id_of("3100"), 90.5)});
+  ASSERT_FALSE(posted.has_value());
+  EXPECT_EQ(posted.error(), "借贷不平衡：借方 100.00，贷方 90.50，差额 9.50");
 }
 
 TEST_F(Posting, RollsBackWhenASecondLineFails) {
