@@ -15,10 +15,26 @@ extern char** environ;
 
 namespace {
 
+// What the bridge is started with: a home of its own, and settings that replace or
+// join the environment made from it ("NAME=value").
+std::vector<std::string> environment_of(const std::filesystem::path& home,
+                                        const std::vector<std::string>& settings) {
+  std::vector<std::string> env = {"XDG_DATA_HOME=" + (home / "data").string(),
+                                  "XDG_CONFIG_HOME=" + (home / "config").string(),
+                                  "HOME=" + home.string()};
+  for (const std::string& setting : settings) {
+    const std::string name = setting.substr(0, setting.find('=') + 1);
+    std::erase_if(env, [&](const std::string& entry) { return entry.starts_with(name); });
+    env.push_back(setting);
+  }
+  return env;
+}
+
 // The built tarnwick-serve over a data home of its own, stopped when dropped.
 class ServeProcess {
  public:
-  explicit ServeProcess(const std::filesystem::path& home) {
+  explicit ServeProcess(const std::filesystem::path& home,
+                        const std::vector<std::string>& settings = {}) {
     int out[2], err[2];
     EXPECT_EQ(::pipe(out), 0);
     EXPECT_EQ(::pipe(err), 0);
@@ -29,9 +45,7 @@ class ServeProcess {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, err[0]);
 
-    std::vector<std::string> env = {"XDG_DATA_HOME=" + (home / "data").string(),
-                                    "XDG_CONFIG_HOME=" + (home / "config").string(),
-                                    "HOME=" + home.string()};
+    std::vector<std::string> env = environment_of(home, settings);
     std::vector<char*> envp;
     for (auto& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
@@ -102,8 +116,8 @@ std::ostream& operator<<(std::ostream& out, const Reply& r) {
 class Serve : public testing::Test {
  protected:
   // Starts the bridge and connects to the port it prints.
-  void start() {
-    process_ = std::make_unique<ServeProcess>(home_.path());
+  void start(const std::vector<std::string>& settings = {}) {
+    process_ = std::make_unique<ServeProcess>(home_.path(), settings);
     std::string line = process_->first_line();
     const std::string prefix = "listening on http://127.0.0.1:";
     ASSERT_TRUE(line.starts_with(prefix) && line.ends_with("/")) << line;
@@ -186,6 +200,27 @@ TEST_F(Serve, KeepsTheBooksAcrossARestartOfTheBridge) {
   Reply listed = post("cmd_get_transactions", "{}");
   ASSERT_EQ(listed.status, 200);
   EXPECT_EQ(nlohmann::json::parse(listed.body)[0]["memo"], "跨进程");
+}
+
+// As the window, the bridge runs under the locale of its environment.
+TEST_F(Serve, AnswersTheSameUnderAUserLocale) {
+  start({"LOCPATH=" TEST_LOCPATH, "LC_ALL=tr_TR.UTF-8"});
+  // Turkish lowers "I" to a dotless i: the type's name is compared in ASCII.
+  EXPECT_EQ(post("cmd_unlock", "{}", "APPLICATION/JSON"),
+            (Reply{400, R"("invalid args `password` for command `cmd_unlock`: command )"
+                        R"(cmd_unlock missing required key password")"}));
+  process_->stop();
+
+  start({"LOCPATH=" TEST_LOCPATH, "LC_ALL=de_DE.UTF-8"});
+  ASSERT_EQ(post("cmd_set_password", R"({"password":"20000101"})").status, 200);
+  EXPECT_EQ(post("cmd_post_transaction",
+                 R"({"date":"2024-06-01","memo":"","entries":[[1,100,0,null],[7,0,90,null]]})"),
+            (Reply{400, R"("借贷不平衡：借方 100.00，贷方 90.00，差额 10.00")"}));
+  // Reading numbers does not follow the locale either.
+  EXPECT_EQ(
+      post("cmd_post_transaction",
+           R"({"date":"2024-06-01","memo":"","entries":[[1,100.25,0,null],[7,0,90.5,null]]})"),
+      (Reply{400, R"("借贷不平衡：借方 100.25，贷方 90.50，差额 9.75")"}));
 }
 
 TEST_F(Serve, EndsWithTheStartUpStopMessage) {

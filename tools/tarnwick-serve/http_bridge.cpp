@@ -3,7 +3,6 @@
 #include <httplib.h>
 
 #include <algorithm>
-#include <cctype>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -20,12 +19,15 @@ namespace {
 
 constexpr const char* JSON_TYPE = "application/json";
 
+// The type's name is ASCII and compared as such: <cctype> follows the process locale,
+// and Turkish lowers "I" to a dotless i.
 bool is_json_body(const httplib::Request& request) {
   std::string type = request.get_header_value("Content-Type");
   type = type.substr(0, type.find(';'));
-  std::erase_if(type, [](unsigned char c) { return std::isspace(c); });
-  std::transform(type.begin(), type.end(), type.begin(),
-                 [](unsigned char c) { return std::tolower(c); });
+  std::erase_if(type, [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+  std::transform(type.begin(), type.end(), type.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
   return type == JSON_TYPE;
 }
 
