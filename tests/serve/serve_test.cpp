@@ -202,6 +202,24 @@ TEST_F(Serve, KeepsTheBooksAcrossARestartOfTheBridge) {
   EXPECT_EQ(nlohmann::json::parse(listed.body)[0]["memo"], "跨进程");
 }
 
+TEST_F(Serve, KeepsTheBooksInADataFolderWhosePathIsNotUtf8) {
+  const std::string data_home = "XDG_DATA_HOME=" + (home_.path() / "data\xff").string();
+  start({data_home});
+  ASSERT_EQ(post("cmd_set_password", R"({"password":"20000101"})").status, 200);
+  Reply posted = post("cmd_post_transaction",
+                      R"({"date":"2024-06-01","memo":"","entries":[[1,10,0,null],[7,0,10,null]]})");
+  EXPECT_EQ(posted.status, 200) << posted.body;
+
+  process_->stop();
+  start({data_home});
+  EXPECT_EQ(post("cmd_unlock", R"({"password":"20000101"})"), (Reply{200, "true"}));
+  Reply listed = post("cmd_get_transactions", "{}");
+  ASSERT_EQ(listed.status, 200);
+  EXPECT_EQ(nlohmann::json::parse(listed.body).size(), 1u);
+  EXPECT_TRUE(
+      std::filesystem::exists(home_.path() / "data\xff" / "com.pellorin.tarnwick" / "tarnwick.db"));
+}
+
 // As the window, the bridge runs under the locale of its environment.
 TEST_F(Serve, AnswersTheSameUnderAUserLocale) {
   start({"LOCPATH=" TEST_LOCPATH, "LC_ALL=tr_TR.UTF-8"});
