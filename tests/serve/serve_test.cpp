@@ -157,6 +157,27 @@ TEST_F(Serve, AnswersCommandCallsOverLoopbackHttp) {
   EXPECT_EQ(post("cmd_get_accounts", "{}"), (Reply{400, R"("应用已锁定，请先输入密码")"}));
 }
 
+TEST_F(Serve, AnswersEveryMalformedBodyWith400AndAJsonString) {
+  start();
+  const std::vector<std::string> bodies = {
+      R"({"password":1e400})",  // beyond the largest double
+      R"({"password":-1e400})",
+      "{\"password\":\"\xff\"}",          // not UTF-8
+      "{\"password\":\"\xed\xa0\x80\"}",  // a surrogate's UTF-8 form
+      R"({"password":"\ud800"})",         // a lone surrogate escaped
+      R"({"password":)",                  // cut off
+      "",
+  };
+  for (const std::string& body : bodies) {
+    Reply reply = post("cmd_unlock", body);
+    EXPECT_EQ(reply.status, 400) << body;
+    // The parser refuses text that is not UTF-8.
+    auto text = nlohmann::json::parse(reply.body, nullptr, false);
+    EXPECT_TRUE(text.is_string()) << body << " answered " << reply.body;
+  }
+  EXPECT_EQ(post("cmd_\xff", "{}"), (Reply{404, "\"Command cmd_\xef\xbf\xbd not found\""}));
+}
+
 TEST_F(Serve, ServesThePageFilesFromTheEmbeddedTableByTheWindowsLookup) {
   start();
   const std::filesystem::path page = DIST_DIR;

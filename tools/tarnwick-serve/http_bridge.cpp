@@ -10,6 +10,7 @@
 
 #include "app/app_state.hpp"
 #include "base/json_out.hpp"
+#include "base/text.hpp"
 #include "commands/dispatch.hpp"
 #include "shell/asset_lookup.hpp"
 #include "shell/embedded.hpp"
@@ -31,13 +32,14 @@ bool is_json_body(const httplib::Request& request) {
   return type == JSON_TYPE;
 }
 
-// The arguments as the window would hand them over, or the parse failure's text.
+// The arguments as the window would hand them over, or the parse failure's text. A
+// number beyond a double fails too; the parser's text may quote bytes that are no UTF-8.
 Result<CommandArgs> read_arguments(const httplib::Request& request) {
   if (!is_json_body(request)) return CommandArgs(RawBody{request.body});
   try {
     return CommandArgs(nlohmann::json::parse(request.body));
-  } catch (const nlohmann::json::parse_error& error) {
-    return fail(std::string("invalid JSON body: ") + error.what());
+  } catch (const nlohmann::json::exception& error) {
+    return fail("invalid JSON body: " + decode_utf8_lossy(error.what()));
   }
 }
 
@@ -62,7 +64,9 @@ void invoke(AppStateLock& state, const httplib::Request& request, httplib::Respo
     std::lock_guard<std::mutex> held(one_call_at_a_time);
     handled = handle_invoke(call);
   }
-  if (!handled) return answer(response, 404, json_string("Command " + name + " not found"));
+  if (!handled) {
+    return answer(response, 404, json_string("Command " + decode_utf8_lossy(name) + " not found"));
+  }
   answer(response, delivered->ok ? 200 : 400, std::move(delivered->json));
 }
 
