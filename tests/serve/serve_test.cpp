@@ -273,4 +273,19 @@ TEST_F(Serve, EndsWithTheStartUpStopMessage) {
             "数据库密钥文件为空：" + (dir / ".tnk_dbkey").string() + "\n");
 }
 
+TEST_F(Serve, PrintsNothingOfTheDatabaseEnginesOwnForAWrongKey) {
+  auto dir = home_.path() / "data" / "com.pellorin.tarnwick";
+  std::filesystem::create_directories(dir);
+  write_bytes(dir / ".tnk_dbkey", std::string(64, '1'));
+  start();  // makes the encrypted database with that key
+  process_->stop();
+
+  write_bytes(dir / ".tnk_dbkey", std::string(64, '2'));
+  ServeProcess process(home_.path());
+  EXPECT_EQ(process.first_line(), "");
+  EXPECT_EQ(process.wait_for_exit(), 1);
+  EXPECT_EQ(process.rest_of_stderr(),
+            "无法打开加密数据库（密钥不匹配或数据库损坏）: file is not a database\n");
+}
+
 }  // namespace
