@@ -75,6 +75,12 @@ void every_account_balance(benchmark::State& state) {
   }
 }
 
+// What the transactions view asks for: every transaction with its lines, no limit.
+void list_all_transactions(benchmark::State& state) {
+  Ledger& ledger = ledger_of(static_cast<int>(state.range(0)));
+  for (auto _ : state) keep(state, list_transactions(ledger.conn(), std::nullopt, false));
+}
+
 // Runs last for each size and takes its postings out again, so the other benchmarks
 // see the generated ledger only.
 void post_transaction_3_lines(benchmark::State& state) {
@@ -103,6 +109,7 @@ BENCHMARK(balance_sheet)->Apply(sizes);
 BENCHMARK(income_summary_month)->Apply(sizes);
 BENCHMARK(dashboard)->Apply(sizes);
 BENCHMARK(every_account_balance)->Apply(sizes);
+BENCHMARK(list_all_transactions)->Apply(sizes);
 BENCHMARK(post_transaction_3_lines)->Apply(sizes);
 
 }  // namespace

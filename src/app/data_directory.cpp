@@ -4,7 +4,6 @@
 
 #include "base/file_system.hpp"
 #include "base/identity.hpp"
-#include "base/text.hpp"
 
 namespace tarnwick {
 namespace {
@@ -23,7 +22,7 @@ std::filesystem::path data_directory() {
 }
 
 std::string database_path(const std::filesystem::path& data_dir) {
-  return decode_utf8_lossy((data_dir / "tarnwick.db").string());
+  return (data_dir / "tarnwick.db").string();
 }
 
 }  // namespace tarnwick

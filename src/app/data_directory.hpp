@@ -10,7 +10,8 @@ namespace tarnwick {
 // itself when no such folder can be found.
 std::filesystem::path data_directory();
 
-// The database file of a data directory, as the text the database engine opens.
+// The database file of a data directory, as the path the database engine opens: its own
+// bytes, which SQLite takes unchanged even when they are not UTF-8.
 std::string database_path(const std::filesystem::path& data_dir);
 
 }  // namespace tarnwick

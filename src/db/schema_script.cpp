@@ -40,6 +40,7 @@ CREATE TABLE IF NOT EXISTS entries (
     credit_amount REAL NOT NULL DEFAULT 0.0,
     memo TEXT DEFAULT ''
 );
+CREATE INDEX IF NOT EXISTS idx_entries_transaction_id ON entries(transaction_id);
 CREATE TABLE IF NOT EXISTS app_settings (
     key TEXT PRIMARY KEY,
     value TEXT NOT NULL

@@ -1,33 +1,40 @@
 #include "ledger/posting.hpp"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "ledger/account_type.hpp"
+#include "ledger/exact_sum.hpp"
 #include "ledger/reads.hpp"
 
 namespace tarnwick {
 namespace {
 
+// to_chars ignores the process locale, which the window sets from the user's.
 std::string two_decimals(double value) {
-  char text[400];  // room for the largest double in fixed notation
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
+  if (std::isnan(value)) return "nan";  // whatever its sign bit says
+  char text[400];                       // room for the largest double in fixed notation
+  auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
+  return std::string(text, written.ptr);
 }
 
 Status check_lines(const std::vector<EntryInput>& entries) {
   if (entries.empty()) return fail("分录不能为空");
 
-  double debits = 0.0;
-  double credits = 0.0;
+  // Summed exactly: a small line beside a large one must still count.
+  ExactSum debits;
+  ExactSum credits;
   for (const EntryInput& line : entries) {
-    debits += line.debit_amount;
-    credits += line.credit_amount;
+    debits.add(line.debit_amount);
+    credits.add(line.credit_amount);
   }
-  double difference = debits - credits;
-  if (std::abs(difference) > AMOUNT_TOLERANCE) {
-    return fail("借贷不平衡：借方 " + two_decimals(debits) + "，贷方 " + two_decimals(credits) +
-                "，差额 " + two_decimals(difference));
+  ExactSum difference = debits;
+  difference.subtract(credits);
+  // Totals beyond the largest double leave the difference not finite: never balanced.
+  const double gap = difference.value();
+  if (!std::isfinite(gap) || std::abs(gap) > AMOUNT_TOLERANCE) {
+    return fail("借贷不平衡：借方 " + two_decimals(debits.value()) + "，贷方 " +
+                two_decimals(credits.value()) + "，差额 " + two_decimals(gap));
   }
 
   for (const EntryInput& line : entries) {

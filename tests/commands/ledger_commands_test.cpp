@@ -61,6 +61,31 @@ TEST_F(LedgerCommands, AnswersTheEnginesTextsUnchanged) {
   EXPECT_EQ(value("cmd_get_transactions").size(), 0u);
 }
 
+TEST_F(LedgerCommands, RefusesTotalsThatOverflowOrLoseALineAndTheReportsStillAnswer) {
+  struct Case {
+    const char* entries;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"[[1,1e308,0,null],[1,1e308,0,null],[7,0,1e308,null],[7,0,1e308,null]]",
+       "借贷不平衡：借方 inf，贷方 inf，差额 nan"},
+      {"[[1,1e308,0,null],[1,1e308,0,null],[7,0,1.7e308,null],[7,0,1.7e308,null]]",
+       "借贷不平衡：借方 inf，贷方 inf，差额 nan"},
+      {"[[1,1e17,1e17,null],[7,0,2.5,null]]",
+       "借贷不平衡：借方 100000000000000000.00，贷方 100000000000000000.00，差额 -2.50"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(call("cmd_post_transaction",
+                   std::string(R"({"date":"2024-06-01","memo":"","entries":)") + c.entries + "}"),
+              failure(c.error))
+        << c.entries;
+  }
+  EXPECT_EQ(call("cmd_get_transactions"), success("[]"));
+  for (const char* name : {"cmd_get_accounts", "cmd_get_trial_balance", "cmd_get_dashboard"}) {
+    EXPECT_TRUE(call(name).ok) << name;
+  }
+}
+
 TEST_F(LedgerCommands, AccountBalancesIncludeEveryDescendantAndSkipVoidedTransactions) {
   auto child = value("cmd_create_account",
                      R"({"code":"1010","name":"零钱","accountType":"asset","parentId":1})");

@@ -4,6 +4,7 @@
 
 #include "ledger/books.hpp"
 #include "support/temp_dir.hpp"
+#include "support/user_locale.hpp"
 
 namespace tarnwick {
 namespace {
@@ -75,6 +76,21 @@ TEST_F(Posting, ChecksTheLinesInOrderEmptyThenBalanceThenEachLine) {
        {debit(a, 0), debit(b, -10), credit(a, -10)},
        "每行至少有一个金额不为零"},
       {"negative zero is zero", {EntryInput{a, 5, -0.0, std::nullopt}, credit(b, 5)}, nullptr},
+      {"totals beyond the largest double",
+       {debit(a, 1e308), debit(a, 1e308), credit(b, 1e308), credit(b, 1e308)},
+       "借贷不平衡：借方 inf，贷方 inf，差额 nan"},
+      {"unequal totals beyond the largest double",
+       {debit(a, 1e308), debit(a, 1e308), credit(b, 1.7e308), credit(b, 1.7e308)},
+       "借贷不平衡：借方 inf，贷方 inf，差额 nan"},
+      {"a small line beside a large one",
+       {EntryInput{a, 1e17, 1e17, std::nullopt}, credit(b, 2.5)},
+       "借贷不平衡：借方 100000000000000000.00，贷方 100000000000000000.00，差额 -2.50"},
+      {"small lines that add up beside a large one",
+       {debit(a, 1e17), debit(a, 1.25), debit(a, 1.25), credit(b, 1e17)},
+       "借贷不平衡：借方 100000000000000000.00，贷方 100000000000000000.00，差额 2.50"},
+      {"a total that only balances exactly",
+       {debit(a, 1e17), debit(a, 2.5), credit(b, 2.5), credit(b, 1e17)},
+       nullptr},
   };
   for (const auto& c : cases) {
     const std::string before = count("transactions");
@@ -87,6 +103,15 @@ TEST_F(Posting, ChecksTheLinesInOrderEmptyThenBalanceThenEachLine) {
       EXPECT_EQ(count("transactions"), before) << c.name;
     }
   }
+}
+
+TEST_F(Posting, WritesTheImbalanceTheSameUnderAUserLocale) {
+  ScopedUserLocale german("de_DE.UTF-8");
+  ASSERT_TRUE(german.active());
+  auto posted = post_transaction(conn(), "2025-01-01", "",
+                                 {debit(id_of("1000"), 100), credit(id_of("3100"), 90.5)});
+  ASSERT_FALSE(posted.has_value());
+  EXPECT_EQ(posted.error(), "借贷不平衡：借方 100.00，贷方 90.50，差额 9.50");
 }
 
 TEST_F(Posting, RollsBackWhenASecondLineFails) {

@@ -15,10 +15,26 @@ extern char** environ;
 
 namespace {
 
+// What the bridge is started with: a home of its own, and settings that replace or
+// join the environment made from it ("NAME=value").
+std::vector<std::string> environment_of(const std::filesystem::path& home,
+                                        const std::vector<std::string>& settings) {
+  std::vector<std::string> env = {"XDG_DATA_HOME=" + (home / "data").string(),
+                                  "XDG_CONFIG_HOME=" + (home / "config").string(),
+                                  "HOME=" + home.string()};
+  for (const std::string& setting : settings) {
+    const std::string name = setting.substr(0, setting.find('=') + 1);
+    std::erase_if(env, [&](const std::string& entry) { return entry.starts_with(name); });
+    env.push_back(setting);
+  }
+  return env;
+}
+
 // The built tarnwick-serve over a data home of its own, stopped when dropped.
 class ServeProcess {
  public:
-  explicit ServeProcess(const std::filesystem::path& home) {
+  explicit ServeProcess(const std::filesystem::path& home,
+                        const std::vector<std::string>& settings = {}) {
     int out[2], err[2];
     EXPECT_EQ(::pipe(out), 0);
     EXPECT_EQ(::pipe(err), 0);
@@ -29,9 +45,7 @@ class ServeProcess {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, err[0]);
 
-    std::vector<std::string> env = {"XDG_DATA_HOME=" + (home / "data").string(),
-                                    "XDG_CONFIG_HOME=" + (home / "config").string(),
-                                    "HOME=" + home.string()};
+    std::vector<std::string> env = environment_of(home, settings);
     std::vector<char*> envp;
     for (auto& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
@@ -102,8 +116,8 @@ std::ostream& operator<<(std::ostream& out, const Reply& r) {
 class Serve : public testing::Test {
  protected:
   // Starts the bridge and connects to the port it prints.
-  void start() {
-    process_ = std::make_unique<ServeProcess>(home_.path());
+  void start(const std::vector<std::string>& settings = {}) {
+    process_ = std::make_unique<ServeProcess>(home_.path(), settings);
     std::string line = process_->first_line();
     const std::string prefix = "listening on http://127.0.0.1:";
     ASSERT_TRUE(line.starts_with(prefix) && line.ends_with("/")) << line;
@@ -141,6 +155,27 @@ TEST_F(Serve, AnswersCommandCallsOverLoopbackHttp) {
   EXPECT_TRUE(nlohmann::json::parse(bad_json.body).is_string()) << bad_json.body;
   EXPECT_EQ(post("cmd_Lock", "{}"), (Reply{404, R"("Command cmd_Lock not found")"}));
   EXPECT_EQ(post("cmd_get_accounts", "{}"), (Reply{400, R"("应用已锁定，请先输入密码")"}));
+}
+
+TEST_F(Serve, AnswersEveryMalformedBodyWith400AndAJsonString) {
+  start();
+  const std::vector<std::string> bodies = {
+      R"({"password":1e400})",  // beyond the largest double
+      R"({"password":-1e400})",
+      "{\"password\":\"\xff\"}",          // not UTF-8
+      "{\"password\":\"\xed\xa0\x80\"}",  // a surrogate's UTF-8 form
+      R"({"password":"\ud800"})",         // a lone surrogate escaped
+      R"({"password":)",                  // cut off
+      "",
+  };
+  for (const std::string& body : bodies) {
+    Reply reply = post("cmd_unlock", body);
+    EXPECT_EQ(reply.status, 400) << body;
+    // The parser refuses text that is not UTF-8.
+    auto text = nlohmann::json::parse(reply.body, nullptr, false);
+    EXPECT_TRUE(text.is_string()) << body << " answered " << reply.body;
+  }
+  EXPECT_EQ(post("cmd_\xff", "{}"), (Reply{404, "\"Command cmd_\xef\xbf\xbd not found\""}));
 }
 
 TEST_F(Serve, ServesThePageFilesFromTheEmbeddedTableByTheWindowsLookup) {
@@ -188,6 +223,45 @@ TEST_F(Serve, KeepsTheBooksAcrossARestartOfTheBridge) {
   EXPECT_EQ(nlohmann::json::parse(listed.body)[0]["memo"], "跨进程");
 }
 
+TEST_F(Serve, KeepsTheBooksInADataFolderWhosePathIsNotUtf8) {
+  const std::string data_home = "XDG_DATA_HOME=" + (home_.path() / "data\xff").string();
+  start({data_home});
+  ASSERT_EQ(post("cmd_set_password", R"({"password":"20000101"})").status, 200);
+  Reply posted = post("cmd_post_transaction",
+                      R"({"date":"2024-06-01","memo":"","entries":[[1,10,0,null],[7,0,10,null]]})");
+  EXPECT_EQ(posted.status, 200) << posted.body;
+
+  process_->stop();
+  start({data_home});
+  EXPECT_EQ(post("cmd_unlock", R"({"password":"20000101"})"), (Reply{200, "true"}));
+  Reply listed = post("cmd_get_transactions", "{}");
+  ASSERT_EQ(listed.status, 200);
+  EXPECT_EQ(nlohmann::json::parse(listed.body).size(), 1u);
+  EXPECT_TRUE(
+      std::filesystem::exists(home_.path() / "data\xff" / "com.pellorin.tarnwick" / "tarnwick.db"));
+}
+
+// As the window, the bridge runs under the locale of its environment.
+TEST_F(Serve, AnswersTheSameUnderAUserLocale) {
+  start({"LOCPATH=" TEST_LOCPATH, "LC_ALL=tr_TR.UTF-8"});
+  // Turkish lowers "I" to a dotless i: the type's name is compared in ASCII.
+  EXPECT_EQ(post("cmd_unlock", "{}", "APPLICATION/JSON"),
+            (Reply{400, R"("invalid args `password` for command `cmd_unlock`: command )"
+                        R"(cmd_unlock missing required key password")"}));
+  process_->stop();
+
+  start({"LOCPATH=" TEST_LOCPATH, "LC_ALL=de_DE.UTF-8"});
+  ASSERT_EQ(post("cmd_set_password", R"({"password":"20000101"})").status, 200);
+  EXPECT_EQ(post("cmd_post_transaction",
+                 R"({"date":"2024-06-01","memo":"","entries":[[1,100,0,null],[7,0,90,null]]})"),
+            (Reply{400, R"("借贷不平衡：借方 100.00，贷方 90.00，差额 10.00")"}));
+  // Reading numbers does not follow the locale either.
+  EXPECT_EQ(
+      post("cmd_post_transaction",
+           R"({"date":"2024-06-01","memo":"","entries":[[1,100.25,0,null],[7,0,90.5,null]]})"),
+      (Reply{400, R"("借贷不平衡：借方 100.25，贷方 90.50，差额 9.75")"}));
+}
+
 TEST_F(Serve, EndsWithTheStartUpStopMessage) {
   auto dir = home_.path() / "data" / "com.pellorin.tarnwick";
   std::filesystem::create_directories(dir);
@@ -197,6 +271,21 @@ TEST_F(Serve, EndsWithTheStartUpStopMessage) {
   EXPECT_EQ(process.wait_for_exit(), 1);
   EXPECT_EQ(process.rest_of_stderr(),
             "数据库密钥文件为空：" + (dir / ".tnk_dbkey").string() + "\n");
+}
+
+TEST_F(Serve, PrintsNothingOfTheDatabaseEnginesOwnForAWrongKey) {
+  auto dir = home_.path() / "data" / "com.pellorin.tarnwick";
+  std::filesystem::create_directories(dir);
+  write_bytes(dir / ".tnk_dbkey", std::string(64, '1'));
+  start();  // makes the encrypted database with that key
+  process_->stop();
+
+  write_bytes(dir / ".tnk_dbkey", std::string(64, '2'));
+  ServeProcess process(home_.path());
+  EXPECT_EQ(process.first_line(), "");
+  EXPECT_EQ(process.wait_for_exit(), 1);
+  EXPECT_EQ(process.rest_of_stderr(),
+            "无法打开加密数据库（密钥不匹配或数据库损坏）: file is not a database\n");
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <httplib.h>
 
 #include <algorithm>
-#include <cctype>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -11,6 +10,7 @@
 
 #include "app/app_state.hpp"
 #include "base/json_out.hpp"
+#include "base/text.hpp"
 #include "commands/dispatch.hpp"
 #include "shell/asset_lookup.hpp"
 #include "shell/embedded.hpp"
@@ -20,22 +20,26 @@ namespace {
 
 constexpr const char* JSON_TYPE = "application/json";
 
+// The type's name is ASCII and compared as such: <cctype> follows the process locale,
+// and Turkish lowers "I" to a dotless i.
 bool is_json_body(const httplib::Request& request) {
   std::string type = request.get_header_value("Content-Type");
   type = type.substr(0, type.find(';'));
-  std::erase_if(type, [](unsigned char c) { return std::isspace(c); });
-  std::transform(type.begin(), type.end(), type.begin(),
-                 [](unsigned char c) { return std::tolower(c); });
+  std::erase_if(type, [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+  std::transform(type.begin(), type.end(), type.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
   return type == JSON_TYPE;
 }
 
-// The arguments as the window would hand them over, or the parse failure's text.
+// The arguments as the window would hand them over, or the parse failure's text. A
+// number beyond a double fails too; the parser's text may quote bytes that are no UTF-8.
 Result<CommandArgs> read_arguments(const httplib::Request& request) {
   if (!is_json_body(request)) return CommandArgs(RawBody{request.body});
   try {
     return CommandArgs(nlohmann::json::parse(request.body));
-  } catch (const nlohmann::json::parse_error& error) {
-    return fail(std::string("invalid JSON body: ") + error.what());
+  } catch (const nlohmann::json::exception& error) {
+    return fail("invalid JSON body: " + decode_utf8_lossy(error.what()));
   }
 }
 
@@ -60,7 +64,9 @@ void invoke(AppStateLock& state, const httplib::Request& request, httplib::Respo
     std::lock_guard<std::mutex> held(one_call_at_a_time);
     handled = handle_invoke(call);
   }
-  if (!handled) return answer(response, 404, json_string("Command " + name + " not found"));
+  if (!handled) {
+    return answer(response, 404, json_string("Command " + decode_utf8_lossy(name) + " not found"));
+  }
   answer(response, delivered->ok ? 200 : 400, std::move(delivered->json));
 }
 

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <charconv>
+#include <clocale>
 #include <cstdio>
 #include <string_view>
 
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // The window's start (GTK) takes the locale from the environment; so does the bridge.
+  std::setlocale(LC_ALL, "");
   tarnwick::AppStateLock state(tarnwick::init_app_state());
   httplib::Server server;
   // Answers go out at once instead of waiting on the client's delayed acknowledgement.
