@@ -43,6 +43,9 @@ Result<std::vector<Transaction>> list_transactions(Connection& conn,
   sql += " ORDER BY id DESC";
   if (limit) sql += " LIMIT ?1";
 
+  // One read transaction for the whole list: one lock and one look at the file, instead
+  // of one for each transaction's lines. Nothing is written, so it is rolled back.
+  auto reading = TRY(DatabaseTransaction::begin(conn));
   auto query = conn.prepare(sql);
   if (!query) return fail("准备查询失败: " + query.error());
   if (limit) {
