@@ -56,10 +56,4 @@ Status store_database_key(AppState& app, const KeyFilePaths& files, const Bytes&
   return connect(app, *opened);
 }
 
-Status unlock_books(AppState& app, const KeyFilePaths& files, Bytes master_key) {
-  if (!TRY(books_on_file(app))) TRY(store_database_key(app, files, master_key));
-  app.crypto.set_key(std::move(master_key));
-  return {};
-}
-
 }  // namespace tarnwick

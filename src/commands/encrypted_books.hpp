@@ -20,7 +20,4 @@ Result<bool> encrypted_books_exist(AppState& app);
 // exists nothing may be posted to memory.
 Status store_database_key(AppState& app, const KeyFilePaths& files, const Bytes& master_key);
 
-// Unlocks with the master key; books still in memory are moved onto their file first.
-Status unlock_books(AppState& app, const KeyFilePaths& files, Bytes master_key);
-
 }  // namespace tarnwick

@@ -47,7 +47,9 @@ Result<bool> cmd_unlock(AppStateLock& state, const std::string& password) {
     TRY(count_failure(files.attempts));
     return fail("密码错误");
   }
-  TRY(unlock_books(*app, files, std::move(*master_key)));
+  // A set-up cut short before it connected its books is finished here.
+  if (!TRY(books_on_file(*app))) TRY(store_database_key(*app, files, *master_key));
+  app->crypto.set_key(std::move(*master_key));
   remove_file_quietly(files.attempts);
   return true;
 }

@@ -46,7 +46,7 @@ Result<bool> cmd_change_password(AppStateLock& state, const std::string& current
   if (!master_key) return fail("当前密码错误");
   TRY(write_password_pair(files, *master_key, new_password, generate_salt()));
   TRY(store_database_key(*app, files, *master_key));
-  TRY(unlock_books(*app, files, std::move(*master_key)));
+  app->crypto.set_key(std::move(*master_key));
   remove_file_quietly(files.attempts);
   return true;
 }
@@ -90,7 +90,7 @@ Result<bool> cmd_forgot_password_reset(AppStateLock& state, const std::string& s
   if (new_security_question && !new_security_question->empty()) {
     TRY(write_file_bytes(files.security_question, bytes_of(*new_security_question)));
   }
-  TRY(unlock_books(*app, files, std::move(master_key)));
+  app->crypto.set_key(std::move(master_key));
   remove_file_quietly(files.attempts);
   remove_file_quietly(files.answer_attempts);
   return true;
