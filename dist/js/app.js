@@ -36,6 +36,11 @@ function formatCurrency(amount) {
   return '¥' + CURRENCY_FORMAT.format(amount);
 }
 
+// A figure card's value; its length lets the style sheet shrink a long figure to fit.
+function statValueMarkup(colour, text) {
+  return `<div class="stat-value ${colour}" style="--figure-length:${text.length}">${text}</div>`;
+}
+
 function formatDate(dateStr) {
   if (!dateStr) return '-';
   return String(dateStr).substring(0, 10);

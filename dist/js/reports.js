@@ -175,11 +175,11 @@ function reportFigureCards(incomeTotal, expenseTotal, netIncome) {
   return (
     '<div class="stats-grid">' +
     `<div class="stat-card success"><div class="stat-label">${t('reports.totalIncome')}</div>` +
-    `<div class="stat-value positive">${formatCurrency(incomeTotal)}</div></div>` +
+    `${statValueMarkup('positive', formatCurrency(incomeTotal))}</div>` +
     `<div class="stat-card warning"><div class="stat-label">${t('reports.totalExpense')}</div>` +
-    `<div class="stat-value negative">${formatCurrency(expenseTotal)}</div></div>` +
+    `${statValueMarkup('negative', formatCurrency(expenseTotal))}</div>` +
     `<div class="stat-card ${net === 'positive' ? 'primary' : 'warning'}"><div class="stat-label">${t('reports.netIncome')}</div>` +
-    `<div class="stat-value ${net}">${formatCurrency(netIncome)}</div></div></div>`
+    `${statValueMarkup(net, formatCurrency(netIncome))}</div></div>`
   );
 }
 
