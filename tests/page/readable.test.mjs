@@ -1,11 +1,13 @@
 // What must stay readable at every window size and in every theme: figures that fit
-// their cards.
+// their cards, and the chart's amounts and the success toast against what lies behind
+// them.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { loadDashboard, useServerAndBrowser, waitForView, withPage } from './support.mjs';
 
 const env = useServerAndBrowser();
 
+const THEMES = ['midnight-indigo', 'onyx-gold', 'royal-amethyst', 'deep-ocean', 'emerald-dark'];
 // The window's default size and its minimum.
 const WINDOW_SIZES = [
   { width: 1200, height: 800 },
@@ -19,6 +21,21 @@ async function answerCommands(page, answers) {
   for (const [cmd, value] of Object.entries({ cmd_has_setup: true, cmd_is_unlocked: true, ...answers })) {
     await page.route(`**/invoke/${cmd}`, (route) => route.fulfill({ contentType: 'application/json', body: JSON.stringify(value) }));
   }
+}
+
+function luminance(colour) {
+  const hex = /^#([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})$/i.exec(colour.trim());
+  const channels = hex ? hex.slice(1).map((part) => Number.parseInt(part, 16)) : colour.match(/[\d.]+/g).slice(0, 3).map(Number);
+  const [r, g, b] = channels.map((channel) => {
+    const c = channel / 255;
+    return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+  });
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+}
+
+function contrast(a, b) {
+  const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (light + 0.05) / (dark + 0.05);
 }
 
 // Each figure's text against its card's content box, and the lines it takes.
@@ -80,6 +97,83 @@ describe('figures', () => {
           assert.ok(figures.some((figure) => figure.figure === '¥-999,999,999.99'), view);
           for (const figure of figures) assert.deepEqual(figure, { ...figure, inside: true, lines: 1 }, `${view} at ${size.width}×${size.height}`);
         }
+      }
+    });
+  });
+});
+
+describe('contrast in every theme', () => {
+  // Keeps what the chart draws: each bar with its colour, and each text with its colour
+  // and the clip in force (its rectangles and fill rule, or null).
+  function recordChartDrawing(page) {
+    return page.evaluate(() => {
+      window.chartDrawing = [];
+      const proto = CanvasRenderingContext2D.prototype;
+      const states = new WeakMap();
+      const state = (ctx) => {
+        if (!states.has(ctx)) states.set(ctx, { path: [], clip: null, saved: [] });
+        return states.get(ctx);
+      };
+      const before = (name, action) => {
+        const original = proto[name];
+        proto[name] = function (...args) {
+          action(this, args);
+          return original.apply(this, args);
+        };
+      };
+      before('beginPath', (ctx) => {
+        state(ctx).path = [];
+      });
+      before('rect', (ctx, args) => state(ctx).path.push(args));
+      before('clip', (ctx, args) => {
+        state(ctx).clip = { rects: [...state(ctx).path], rule: args[0] ?? 'nonzero' };
+      });
+      before('save', (ctx) => state(ctx).saved.push(state(ctx).clip));
+      before('restore', (ctx) => {
+        state(ctx).clip = state(ctx).saved.pop() ?? null;
+      });
+      before('fillRect', (ctx, args) => window.chartDrawing.push({ bar: args, colour: ctx.fillStyle }));
+      before('fillText', (ctx, args) => window.chartDrawing.push({ text: args[0], colour: ctx.fillStyle, clip: state(ctx).clip }));
+    });
+  }
+
+  const sameRect = (a, b) => a.length === b.length && a.every((value, i) => Math.abs(value - b[i]) < 0.01);
+
+  test("the chart's amounts read against their bars and beside them, the success toast against its ground", async () => {
+    await withPage(env.browser, { viewport: { width: 1200, height: 2400 } }, async (page) => {
+      await loadDashboard(page, env.server.url);
+      await recordChartDrawing(page);
+      for (const theme of THEMES) {
+        await page.evaluate((id) => {
+          THEME.setTheme(id);
+          window.chartDrawing = [];
+          showView('reports');
+        }, theme);
+        await waitForView(page, '#report-chart');
+        const { drawing, card } = await page.evaluate(() => ({
+          drawing: window.chartDrawing,
+          card: getComputedStyle(document.getElementById('report-chart').closest('.card')).backgroundColor,
+        }));
+        const bars = drawing.filter((step) => step.bar);
+        // The sample month: income ¥40,000.00 over expenses ¥26,300.00.
+        for (const [bar, amount] of [
+          [bars[0], '¥40,000.00'],
+          [bars[1], '¥26,300.00'],
+        ]) {
+          const draws = drawing.filter((step) => step.text === amount);
+          const onBar = draws.filter((step) => step.clip === null || (step.clip.rule === 'nonzero' && step.clip.rects.length === 1 && sameRect(step.clip.rects[0], bar.bar)));
+          const beside = draws.filter((step) => step.clip === null || (step.clip.rule === 'evenodd' && step.clip.rects.some((rect) => sameRect(rect, bar.bar))));
+          assert.ok(onBar.length > 0 && beside.length > 0, `${theme} ${amount}`);
+          for (const step of onBar) assert.ok(contrast(step.colour, bar.colour) >= 4.5, `${theme}: ${amount} in ${step.colour} on its bar ${bar.colour}`);
+          for (const step of beside) assert.ok(contrast(step.colour, card) >= 4.5, `${theme}: ${amount} in ${step.colour} beside its bar on ${card}`);
+        }
+
+        const toast = await page.evaluate(() => {
+          showToast(t('toast.transactionSaved'), 'success');
+          const style = getComputedStyle(document.querySelector('.toast.success:last-child'));
+          return [style.color, style.backgroundColor];
+        });
+        assert.ok(contrast(...toast) >= 4.5, `${theme}: the success toast's ${toast[0]} on ${toast[1]}`);
       }
     });
   });
