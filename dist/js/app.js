@@ -104,6 +104,9 @@ function writeView(container, ticket, markup) {
 
 function showView(view) {
   if (lockScreen && BOOK_VIEWS.includes(view)) view = lockScreen;
+  // A new view opens at its top; the same view drawn again (a new theme or language)
+  // keeps the place.
+  if (view !== currentView) document.getElementById('content').scrollTo({ top: 0, behavior: 'instant' });
   currentView = view;
   viewTicket += 1;
   const position = NAV_VIEWS.indexOf(view);

@@ -1,6 +1,6 @@
 // What must stay readable at every window size and in every theme: figures that fit
-// their cards, and the chart's amounts and the success toast against what lies behind
-// them.
+// their cards, the chart's amounts and the success toast against what lies behind
+// them, table keys that keep to one line, and views that open at their top.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { loadDashboard, useServerAndBrowser, waitForView, withPage } from './support.mjs';
@@ -52,6 +52,16 @@ function figureExtents(page) {
       const right = box.right - parseFloat(style.borderRightWidth) - parseFloat(style.paddingRight);
       const lines = new Set([...range.getClientRects()].map((rect) => Math.round(rect.top))).size;
       return { figure: value.textContent, inside: text.left >= left - 0.5 && text.right <= right + 0.5, lines };
+    }),
+  );
+}
+
+function lineCounts(page, selector) {
+  return page.$$eval(selector, (cells) =>
+    cells.map((cell) => {
+      const range = document.createRange();
+      range.selectNodeContents(cell);
+      return [cell.textContent, new Set([...range.getClientRects()].map((rect) => Math.round(rect.top))).size];
     }),
   );
 }
@@ -175,6 +185,69 @@ describe('contrast in every theme', () => {
         });
         assert.ok(contrast(...toast) >= 4.5, `${theme}: the success toast's ${toast[0]} on ${toast[1]}`);
       }
+    });
+  });
+});
+
+describe('layout', () => {
+  test('dates in the transaction list and the labels of the system information keep to one line', async () => {
+    const entry = (id, accountName, debit, credit) => ({ id, account_id: id, account_name: accountName, debit_amount: debit, credit_amount: credit, memo: null });
+    const long = {
+      id: 1,
+      date: '2026-12-16',
+      memo: '十二月的工资收入连同年终奖金和各项补贴一并入账',
+      is_voided: false,
+      entries: [entry(1, '银行存款 - 招商银行一卡通储蓄账户（工资卡）', 123456.78, 0), entry(2, '工资收入', 0, 123456.78)],
+    };
+    await withPage(env.browser, { native: true }, async (page) => {
+      await answerCommands(page, { cmd_get_transactions: [long, { ...long, id: 2, date: '2026-12-01' }] });
+      await page.goto(env.server.url);
+      await waitForView(page, '.stat-card, .empty-state');
+      for (const width of [900, 1200]) {
+        await page.setViewportSize({ width, height: 800 });
+        await page.evaluate(() => showView('transactions'));
+        await waitForView(page, '.data-table');
+        assert.deepEqual(await lineCounts(page, '.data-table tbody td:first-child'), [['2026-12-16', 1], ['2026-12-01', 1]], `${width}`);
+        for (const lang of ['zh', 'en']) {
+          await page.evaluate((code) => I18N.setLang(code).then(() => showView('settings')), lang);
+          await waitForView(page, '.data-table');
+          const labels = await lineCounts(page, '.data-table td:first-child');
+          assert.equal(labels.length, 5);
+          for (const label of labels) assert.deepEqual(label, [label[0], 1], `${lang} at ${width}`);
+        }
+        await page.evaluate(() => I18N.setLang('zh'));
+      }
+    });
+  });
+
+  test('every view opens at its top; a theme chosen far down the settings keeps the place', async () => {
+    await withPage(env.browser, { viewport: { width: 900, height: 600 } }, async (page) => {
+      await loadDashboard(page, env.server.url);
+      const scrollTop = () => page.$eval('#content', (content) => content.scrollTop);
+      const scrollToEnd = () => page.$eval('#content', (content) => content.scrollTo({ top: content.scrollHeight, behavior: 'instant' }));
+      await page.click('.nav-item:nth-child(2)');
+      await waitForView(page, '.parent-row');
+      await scrollToEnd();
+      assert.ok((await scrollTop()) > 0);
+      for (const [item, ready] of [
+        [5, '#enc-password'],
+        [2, '.parent-row'],
+        [3, '#new-transaction-btn'],
+      ]) {
+        await page.click(`.nav-item:nth-child(${item})`);
+        await waitForView(page, ready);
+        assert.equal(await scrollTop(), 0, `item ${item}`);
+        await scrollToEnd();
+      }
+      await page.click('.nav-item:nth-child(5)');
+      await waitForView(page, '.theme-btn');
+      await scrollToEnd();
+      const place = await scrollTop();
+      assert.ok(place > 0);
+      await page.click('.theme-btn:nth-child(3)');
+      await waitForView(page, '.theme-btn.active');
+      assert.equal(await page.getAttribute('html', 'data-theme'), 'royal-amethyst');
+      assert.equal(await scrollTop(), place);
     });
   });
 });
