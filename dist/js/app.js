@@ -36,6 +36,11 @@ function formatCurrency(amount) {
   return '¥' + CURRENCY_FORMAT.format(amount);
 }
 
+// A figure card's value; its length lets the style sheet shrink a long figure to fit.
+function statValueMarkup(colour, text) {
+  return `<div class="stat-value ${colour}" style="--figure-length:${text.length}">${text}</div>`;
+}
+
 function formatDate(dateStr) {
   if (!dateStr) return '-';
   return String(dateStr).substring(0, 10);
@@ -99,6 +104,9 @@ function writeView(container, ticket, markup) {
 
 function showView(view) {
   if (lockScreen && BOOK_VIEWS.includes(view)) view = lockScreen;
+  // A new view opens at its top; the same view drawn again (a new theme or language)
+  // keeps the place.
+  if (view !== currentView) document.getElementById('content').scrollTo({ top: 0, behavior: 'instant' });
   currentView = view;
   viewTicket += 1;
   const position = NAV_VIEWS.indexOf(view);
@@ -288,6 +296,16 @@ function encryptionGroup() {
   );
 }
 
+// With a password set and the books locked a set-up would only be refused, so the group
+// leads to the unlock screen instead.
+function lockedEncryptionGroup() {
+  return (
+    `<div class="setting-group"><h3>${t('settings.encryption')}</h3>` +
+    `<p class="setting-description">${t('lock.settingsLocked')}</p>` +
+    `<button type="button" class="btn btn-primary" id="settings-unlock-btn">${t('lock.settingsUnlockAction')}</button></div>`
+  );
+}
+
 function languageGroup() {
   const button = (code, key) =>
     `<button type="button" class="btn ${I18N.getLang() === code ? 'btn-primary' : 'btn-secondary'}" data-lang="${code}">${t(key)}</button>`;
@@ -330,12 +348,18 @@ function systemInfoGroup() {
 }
 
 async function renderSettings(container) {
+  const locked = lockScreen === 'unlock';
   const markup =
     `<div class="page-header"><h2>${t('settings.title')}</h2><p>${t('settings.subtitle')}</p></div>` +
-    `<div class="card"><div class="card-body">${encryptionGroup()}${languageGroup()}${themeGroup()}${systemInfoGroup()}</div></div>`;
+    `<div class="card"><div class="card-body">${locked ? lockedEncryptionGroup() : encryptionGroup()}` +
+    `${languageGroup()}${themeGroup()}${systemInfoGroup()}</div></div>`;
   if (!writeView(container, viewTicket, markup)) return;
-  keepDigitsIn(container, ['#enc-password', '#enc-confirm']);
-  container.querySelector('#set-encryption-btn').addEventListener('click', setEncryptionPassword);
+  if (locked) {
+    container.querySelector('#settings-unlock-btn').addEventListener('click', () => showView('unlock'));
+  } else {
+    keepDigitsIn(container, ['#enc-password', '#enc-confirm']);
+    container.querySelector('#set-encryption-btn').addEventListener('click', setEncryptionPassword);
+  }
   container.querySelectorAll('[data-lang]').forEach((button) => {
     button.addEventListener('click', () => I18N.setLang(button.dataset.lang));
   });
@@ -421,9 +445,18 @@ function paintLockButton(button) {
   }
 }
 
+// A pending call also closes a lock screen's other ways out: the screen they lead to
+// would wait behind the call, and the call's outcome would land on a screen gone.
+function paintLockScreen(container) {
+  container.querySelectorAll('.lock-submit').forEach(paintLockButton);
+  container.querySelectorAll('.lock-card .link-btn').forEach((button) => {
+    button.disabled = lockCallPending;
+  });
+}
+
 function setLockCallPending(pending) {
   lockCallPending = pending;
-  document.querySelectorAll('.lock-submit').forEach(paintLockButton);
+  paintLockScreen(document);
 }
 
 function lockSubmitButton(id, idleKey, busyKey) {
@@ -435,9 +468,17 @@ function refusalText(reason) {
   return typeof reason === 'string' ? reason : String(reason?.message ?? reason);
 }
 
+// The shell runs a command on the window's own thread, so the window paints nothing
+// until the call returns, and it shows what the page paints only a frame or so later: a
+// few frames let the busy state reach the screen before the call goes out.
+async function afterPaint() {
+  for (let frame = 0; frame < 6; frame += 1) await new Promise((resolve) => requestAnimationFrame(resolve));
+}
+
 // Answers null on success, else the refusal's text.
 async function lockCall(cmd, args) {
   setLockCallPending(true);
+  await afterPaint();
   try {
     await invokeCommand(cmd, args);
     return null;
@@ -492,7 +533,7 @@ async function renderUnlock(container) {
     unlockBooks();
   });
   container.querySelector('#forgot-password-btn').addEventListener('click', () => showView('reset-password'));
-  container.querySelectorAll('.lock-submit').forEach(paintLockButton);
+  paintLockScreen(container);
   container.querySelector('#unlock-password').focus();
 }
 
@@ -549,6 +590,7 @@ async function renderResetPassword(container) {
       : lockCard('locked', 'lock.resetTitle', 'lock.noQuestion', back);
   if (!writeView(container, ticket, markup)) return;
   container.querySelector('#back-to-unlock-btn').addEventListener('click', () => showView('unlock'));
+  paintLockScreen(container);
   const form = container.querySelector('#reset-form');
   if (!form) return;
   keepDigitsIn(container, ['#reset-password', '#reset-confirm']);
@@ -556,7 +598,6 @@ async function renderResetPassword(container) {
     event.preventDefault();
     resetPassword();
   });
-  container.querySelectorAll('.lock-submit').forEach(paintLockButton);
   container.querySelector('#reset-answer').focus();
 }
 

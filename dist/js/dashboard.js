@@ -14,7 +14,7 @@ function dashboardStatCards(data) {
     const shown = figure.money ? formatCurrency(data[figure.field]) : escapeHTML(String(data[figure.field]));
     return (
       `<div class="stat-card ${figure.card}"><div class="stat-label">${t(figure.label)}</div>` +
-      `<div class="stat-value ${figure.value}">${shown}</div></div>`
+      `${statValueMarkup(figure.value, shown)}</div>`
     );
   }).join('');
 }

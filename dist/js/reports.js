@@ -175,11 +175,11 @@ function reportFigureCards(incomeTotal, expenseTotal, netIncome) {
   return (
     '<div class="stats-grid">' +
     `<div class="stat-card success"><div class="stat-label">${t('reports.totalIncome')}</div>` +
-    `<div class="stat-value positive">${formatCurrency(incomeTotal)}</div></div>` +
+    `${statValueMarkup('positive', formatCurrency(incomeTotal))}</div>` +
     `<div class="stat-card warning"><div class="stat-label">${t('reports.totalExpense')}</div>` +
-    `<div class="stat-value negative">${formatCurrency(expenseTotal)}</div></div>` +
+    `${statValueMarkup('negative', formatCurrency(expenseTotal))}</div>` +
     `<div class="stat-card ${net === 'positive' ? 'primary' : 'warning'}"><div class="stat-label">${t('reports.netIncome')}</div>` +
-    `<div class="stat-value ${net}">${formatCurrency(netIncome)}</div></div></div>`
+    `${statValueMarkup(net, formatCurrency(netIncome))}</div></div>`
   );
 }
 
@@ -241,20 +241,42 @@ function drawReportChart(incomeVal, expenseVal) {
   const expenseY = CHART_GAP + CHART_BAR_HEIGHT + CHART_GAP;
   const middle = CHART_BAR_HEIGHT / 2;
 
+  const incomeBar = [CHART_BAR_START, incomeY, Math.max(barLength(incomeVal), 2), CHART_BAR_HEIGHT];
+  const expenseBar = [CHART_BAR_START, expenseY, Math.max(barLength(expenseVal), 2), CHART_BAR_HEIGHT];
   ctx.fillStyle = rootColour('--positive', '#22c55e');
-  ctx.fillRect(CHART_BAR_START, incomeY, Math.max(barLength(incomeVal), 2), CHART_BAR_HEIGHT);
+  ctx.fillRect(...incomeBar);
   ctx.fillStyle = rootColour('--negative', '#ef4444');
-  ctx.fillRect(CHART_BAR_START, expenseY, Math.max(barLength(expenseVal), 2), CHART_BAR_HEIGHT);
+  ctx.fillRect(...expenseBar);
 
   // The page's own text colour: the card behind the chart is dark in every theme.
-  ctx.fillStyle = rootColour('--text', '#1e293b');
+  const text = rootColour('--text', '#1e293b');
+  ctx.fillStyle = text;
   ctx.font = '13px -apple-system, BlinkMacSystemFont, Segoe UI, sans-serif';
   ctx.textBaseline = 'middle';
   ctx.fillText(t('reports.chartIncome'), 0, incomeY + middle);
   ctx.fillText(t('reports.chartExpense'), 0, expenseY + middle);
 
+  // An amount ends just past its bar's end. Where it lies on the bar it takes the page's
+  // dark background colour, beside the bar the text colour: it is drawn twice, clipped
+  // once to the bar and once to all but the bar.
+  const barText = rootColour('--bg', '#0f172a');
+  const drawAmount = (value, bar) => {
+    for (const [colour, beside] of [
+      [barText, false],
+      [text, true],
+    ]) {
+      ctx.save();
+      ctx.beginPath();
+      if (beside) ctx.rect(0, 0, w, h);
+      ctx.rect(...bar);
+      ctx.clip(beside ? 'evenodd' : 'nonzero');
+      ctx.fillStyle = colour;
+      ctx.fillText(formatCurrency(value), CHART_BAR_START + barLength(value) + 4, bar[1] + middle);
+      ctx.restore();
+    }
+  };
   ctx.textAlign = 'right';
-  ctx.fillText(formatCurrency(incomeVal), CHART_BAR_START + barLength(incomeVal) + 4, incomeY + middle);
-  ctx.fillText(formatCurrency(expenseVal), CHART_BAR_START + barLength(expenseVal) + 4, expenseY + middle);
+  drawAmount(incomeVal, incomeBar);
+  drawAmount(expenseVal, expenseBar);
   ctx.textAlign = 'start';
 }

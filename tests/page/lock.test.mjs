@@ -73,19 +73,19 @@ describe('lock screens', () => {
       await page.click('.nav-item:nth-child(2)');
       assert.equal(await page.evaluate(() => currentView), 'unlock');
 
-      // A set-up over the existing password is refused while locked.
+      // While the books are locked the settings offer no set-up over the existing
+      // password, only the way to the unlock screen.
+      const setups = recordCalls(page, 'cmd_set_password');
       await page.click('.nav-item:nth-child(5)');
-      await waitForView(page, '#enc-password');
-      await page.fill('#enc-password', NEW_PASSWORD);
-      await page.fill('#enc-confirm', NEW_PASSWORD);
-      await page.selectOption('#enc-sq', '您父亲的名字是？');
-      await page.fill('#enc-sa', 'Bob');
-      await page.click('#set-encryption-btn');
-      await page.locator('.toast.error').waitFor();
-      assert.deepEqual((await toastTexts(page)).at(-1), ['toast error', '设置加密失败']);
-
-      await page.click('.nav-item:nth-child(1)');
+      await waitForView(page, '#settings-unlock-btn');
+      assert.equal(await page.locator('#enc-password, #enc-sq, #set-encryption-btn').count(), 0);
+      assert.equal(await page.textContent('.setting-group .setting-description'), '账本已锁定。请先输入密码解锁，之后才能重新设置密码。');
+      assert.equal(await page.textContent('#settings-unlock-btn'), '去解锁');
+      assert.equal(await page.locator('.theme-btn').count(), 5);
+      await page.click('#settings-unlock-btn');
       await waitForView(page, '#unlock-form');
+      assert.deepEqual(await activeItems(page), []);
+      assert.deepEqual(setups, []);
       await page.locator('#unlock-password').pressSequentially('2000x');
       await page.press('#unlock-password', 'Enter');
       assert.equal(await page.textContent('#unlock-error'), '请输入 8 位数字密码');
@@ -112,6 +112,11 @@ describe('lock screens', () => {
       await waitForView(page, '#reset-form');
       assert.equal(await heading(page), '重置密码');
       assert.equal(await page.textContent('#reset-question'), '您母亲的名字是？');
+      // The stored question is read, not typed: it shows without a field's border or ground.
+      assert.deepEqual(
+        await page.$eval('#reset-question', (question) => [getComputedStyle(question).borderTopStyle, getComputedStyle(question).backgroundColor]),
+        ['none', 'rgba(0, 0, 0, 0)'],
+      );
       await screenshotBothLanguages(page, 'native-reset', '#reset-form');
 
       const refuse = async (expected) => {
@@ -136,8 +141,20 @@ describe('lock screens', () => {
       await page.fill('#reset-confirm', NEW_PASSWORD);
       await refuse('The answer is not correct');
 
+      // While the reset is pending the way back to the unlock screen is closed.
+      let release;
+      const held = new Promise((resolve) => {
+        release = resolve;
+      });
+      await page.route('**/invoke/cmd_forgot_password_reset', async (route) => {
+        await held;
+        await route.continue();
+      });
       await page.fill('#reset-answer', '  Alice ');
       await page.click('#reset-submit');
+      await page.locator('#reset-submit[aria-busy="true"]').waitFor();
+      assert.equal(await page.isDisabled('#back-to-unlock-btn'), true);
+      release();
       await waitForView(page, '.txn-card');
       assert.deepEqual(resets.at(-1), { securityAnswer: 'Alice', newPassword: NEW_PASSWORD });
       assert.deepEqual((await toastTexts(page)).at(-1), ['toast success', 'Password reset; your books are unlocked']);
@@ -147,7 +164,7 @@ describe('lock screens', () => {
     });
   });
 
-  test('the new password unlocks after a restart; a pending unlock cannot be sent twice', async () => {
+  test('the new password unlocks after a restart; a pending unlock can be neither sent twice nor left', async () => {
     await env.server.restart();
     await withPage(env.browser, { native: true }, async (page) => {
       const unlocks = recordCalls(page, 'cmd_unlock');
@@ -155,7 +172,12 @@ describe('lock screens', () => {
       const held = new Promise((resolve) => {
         release = resolve;
       });
+      let arrive;
+      const arrived = new Promise((resolve) => {
+        arrive = resolve;
+      });
       await page.route('**/invoke/cmd_unlock', async (route) => {
+        arrive(route.request().postDataJSON());
         await held;
         await route.continue();
       });
@@ -169,12 +191,19 @@ describe('lock screens', () => {
       assert.equal(await page.locator('#unlock-submit .spinner').count(), 1);
       await page.press('#unlock-password', 'Enter');
       await page.$eval('#unlock-form', (form) => form.requestSubmit());
+      // The reset screen would wait behind the unlock and never show its outcome.
+      const forgot = () => page.$eval('#forgot-password-btn', (button) => [button.disabled, getComputedStyle(button).opacity]);
+      assert.deepEqual(await forgot(), [true, '0.45']);
+      await page.click('#forgot-password-btn', { force: true });
+      assert.equal(await page.evaluate(() => currentView), 'unlock');
 
       // A re-render while the call is pending still shows it pending.
       await page.evaluate(() => I18N.setLang('en'));
       await page.locator('#unlock-submit', { hasText: 'Unlocking, please wait...' }).waitFor();
       assert.equal(await page.isDisabled('#unlock-submit'), true);
-      assert.deepEqual(unlocks, [{ password: NEW_PASSWORD }]);
+      assert.deepEqual(await forgot(), [true, '0.45']);
+      // The call goes out a few frames after the busy state is drawn.
+      assert.deepEqual(await arrived, { password: NEW_PASSWORD });
 
       release();
       await waitForView(page, '.stat-card');

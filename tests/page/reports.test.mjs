@@ -114,7 +114,11 @@ describe('the reports view on the sample backend', () => {
         ['fillRect', 112, 60, expenseLength, 28, '#ef4444', 'start'],
         ['fillText', '收入', 0, 30, '#f8fafc', 'start'],
         ['fillText', '支出', 0, 74, '#f8fafc', 'start'],
+        // Each amount twice: clipped to its bar in the page background's colour, and
+        // beside it in the text colour (the clips are checked with the contrast).
+        ['fillText', '¥40,000.00', 112 + span + 4, 30, '#0f172a', 'right'],
         ['fillText', '¥40,000.00', 112 + span + 4, 30, '#f8fafc', 'right'],
+        ['fillText', '¥26,300.00', 112 + expenseLength + 4, 74, '#0f172a', 'right'],
         ['fillText', '¥26,300.00', 112 + expenseLength + 4, 74, '#f8fafc', 'right'],
       ]);
       assert.equal(await page.evaluate(() => document.getElementById('report-chart').getContext('2d').textAlign), 'start');
@@ -149,6 +153,8 @@ describe('the reports view over the command layer', () => {
           ['fillText', '收入', 0, 30],
           ['fillText', '支出', 0, 74],
           ['fillText', '¥0.00', 116, 30],
+          ['fillText', '¥0.00', 116, 30],
+          ['fillText', '¥0.00', 116, 74],
           ['fillText', '¥0.00', 116, 74],
         ],
       );
@@ -223,7 +229,7 @@ describe('the reports view over the command layer', () => {
         expected[failedCard] = ['card', '加载失败'];
         assert.deepEqual(cards, expected, cmd);
         assert.equal(await page.locator('.stat-card').count(), 3);
-        assert.equal((await chartCalls(page)).calls.length, 6);
+        assert.equal((await chartCalls(page)).calls.length, 8);
         assert.equal(await page.locator('text=disk I/O error').count(), 0);
       });
     }

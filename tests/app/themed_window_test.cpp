@@ -1,0 +1,494 @@
+// The real program's window, judged from its own pixels: the settings and the
+// new-transaction form in each of the five themes (WebKitGTK, unlike Chromium, draws
+// native controls in the light GTK theme whatever the page's colours), and an unlock
+// that waits out its back-off.
+
+#include <fcntl.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/temp_dir.hpp"
+#include "support/xvfb.hpp"
+#include "x11_window.hpp"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+const fs::path ARTIFACTS = TEST_ARTIFACT_DIR;
+constexpr int WIDTH = 1200;
+constexpr int HEIGHT = 800;
+const std::string PASSWORD = "20000101";
+
+// Sidebar items, whose places the style sheet fixes.
+constexpr int SIDEBAR_X = 120;
+constexpr int DASHBOARD_Y = 105;
+constexpr int TRANSACTIONS_Y = 189;
+constexpr int SETTINGS_Y = 273;
+constexpr int SIDEBAR_WIDTH = 240;
+
+struct Theme {
+  const char* id;
+  Rgb accent;  // also the colour of the theme button's dot
+  Rgb background;
+  Rgb input;
+};
+
+const Theme THEMES[] = {
+    {"midnight-indigo", {0x63, 0x66, 0xf1}, {0x0f, 0x17, 0x2a}, {0x1a, 0x23, 0x32}},
+    {"onyx-gold", {0xf5, 0x9e, 0x0b}, {0x0a, 0x0a, 0x0a}, {0x16, 0x16, 0x16}},
+    {"royal-amethyst", {0xa8, 0x55, 0xf7}, {0x1a, 0x0a, 0x2e}, {0x24, 0x0e, 0x3b}},
+    {"deep-ocean", {0x38, 0xbd, 0xf8}, {0x0c, 0x19, 0x29}, {0x10, 0x22, 0x35}},
+    {"emerald-dark", {0x22, 0xc5, 0x5e}, {0x0a, 0x1a, 0x10}, {0x0e, 0x23, 0x16}},
+};
+const Rgb DEFAULT_SIDEBAR_ACTIVE = {0x1e, 0x3a, 0x6d};
+
+// ---- Pixels --------------------------------------------------------------------
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<Rgb> pixels;
+  const Rgb& at(int x, int y) const { return pixels[y * width + x]; }
+  bool operator==(const Image& other) const {
+    return std::equal(
+        pixels.begin(), pixels.end(), other.pixels.begin(), other.pixels.end(),
+        [](const Rgb& a, const Rgb& b) { return a.r == b.r && a.g == b.g && a.b == b.b; });
+  }
+};
+
+struct Box {
+  int x, y, w, h;
+  long count;  // pixels of the region inside its bounding box
+  int centre_x() const { return x + w / 2; }
+  int centre_y() const { return y + h / 2; }
+  int bottom() const { return y + h; }
+};
+
+bool near(const Rgb& a, const Rgb& b, int tolerance) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+         std::abs(a.b - b.b) <= tolerance;
+}
+
+// Connected regions (4-neighbours) of the pixels that match, right of x_from, ordered
+// from the top and then from the left.
+std::vector<Box> regions(const Image& image, const std::function<bool(const Rgb&)>& match,
+                         int x_from = 0) {
+  std::vector<char> seen(image.pixels.size(), 0);
+  std::vector<Box> found;
+  std::vector<int> stack;
+  for (int start = 0; start < int(image.pixels.size()); ++start) {
+    if (seen[start] || start % image.width < x_from || !match(image.pixels[start])) continue;
+    int x0 = image.width, y0 = image.height, x1 = -1, y1 = -1;
+    long count = 0;
+    seen[start] = 1;
+    stack.push_back(start);
+    while (!stack.empty()) {
+      const int i = stack.back();
+      stack.pop_back();
+      const int x = i % image.width, y = i / image.width;
+      ++count;
+      x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+      for (const auto& [nx, ny] : next) {
+        if (nx < x_from || ny < 0 || nx >= image.width || ny >= image.height) continue;
+        const int j = ny * image.width + nx;
+        if (!seen[j] && match(image.pixels[j])) {
+          seen[j] = 1;
+          stack.push_back(j);
+        }
+      }
+    }
+    found.push_back({x0, y0, x1 - x0 + 1, y1 - y0 + 1, count});
+  }
+  std::sort(found.begin(), found.end(),
+            [](const Box& a, const Box& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+  return found;
+}
+
+// The fields drawn with the theme's input colour, at least this size.
+std::vector<Box> fields(const Image& image, const Theme& theme, int min_width, int min_height) {
+  std::vector<Box> boxes;
+  for (const Box& box : regions(
+           image, [&](const Rgb& p) { return near(p, theme.input, 2); }, SIDEBAR_WIDTH)) {
+    if (box.w >= min_width && box.h >= min_height) boxes.push_back(box);
+  }
+  return boxes;
+}
+
+// A control the light GTK theme drew: a solid near-white region. Text of the same
+// colour is made of strokes and fills far less of its bounding box.
+std::vector<Box> light_boxes(const Image& image) {
+  std::vector<Box> boxes;
+  const auto light = [](const Rgb& p) { return std::min({p.r, p.g, p.b}) >= 200; };
+  for (const Box& box : regions(image, light, SIDEBAR_WIDTH)) {
+    if (box.count >= 200 && box.count >= 0.85 * box.w * box.h) boxes.push_back(box);
+  }
+  return boxes;
+}
+
+double luminance(const Rgb& p) {
+  const auto channel = [](int value) {
+    const double c = value / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(p.r) + 0.7152 * channel(p.g) + 0.0722 * channel(p.b);
+}
+
+double contrast(const Rgb& a, const Rgb& b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// How far the most distinct pixel inside the box (its text) stands from the box's ground.
+double text_contrast(const Image& image, const Box& box, const Rgb& ground) {
+  double strongest = 1;
+  for (int y = box.y + 2; y < box.bottom() - 2; ++y)
+    for (int x = box.x + 2; x < box.x + box.w - 2; ++x)
+      strongest = std::max(strongest, contrast(image.at(x, y), ground));
+  return strongest;
+}
+
+std::string describe(const std::vector<Box>& boxes) {
+  std::string text;
+  for (const Box& box : boxes)
+    text += " " + std::to_string(box.w) + "x" + std::to_string(box.h) + "+" +
+            std::to_string(box.x) + "+" + std::to_string(box.y);
+  return text.empty() ? " none" : text;
+}
+
+void save_png(const Image& image, const std::string& name) {
+  std::vector<guchar> rgb;
+  for (const auto& p : image.pixels) rgb.insert(rgb.end(), {guchar(p.r), guchar(p.g), guchar(p.b)});
+  GdkPixbuf* pixbuf =
+      gdk_pixbuf_new_from_data(rgb.data(), GDK_COLORSPACE_RGB, FALSE, 8, image.width, image.height,
+                               image.width * 3, nullptr, nullptr);
+  fs::create_directories(ARTIFACTS);
+  gdk_pixbuf_save(pixbuf, (ARTIFACTS / (name + ".png")).c_str(), "png", nullptr, nullptr);
+  g_object_unref(pixbuf);
+}
+
+// ---- Processes -----------------------------------------------------------------
+
+std::vector<std::string> test_environment(const TempDir& home) {
+  return {
+      "HOME=" + home.path().string(),
+      "XDG_DATA_HOME=" + home.file("data"),
+      "XDG_CONFIG_HOME=" + home.file("config"),
+      "XDG_CACHE_HOME=" + home.file("cache"),
+      "PATH=" + std::string(std::getenv("PATH")),
+      "DISPLAY=" + virtual_display().name(),
+      // What WebKitGTK needs to run headless as root; the program never sets these.
+      "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1",
+      "WEBKIT_DISABLE_COMPOSITING_MODE=1",
+  };
+}
+
+// A child process, ended when dropped. Its standard output can come through a pipe.
+class Child {
+ public:
+  Child(std::vector<std::string> argv, std::vector<std::string> env, bool pipe_stdout) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    int out[2] = {-1, -1};
+    if (pipe_stdout && ::pipe(out) == 0) {
+      posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+      posix_spawn_file_actions_addclose(&actions, out[0]);
+    }
+    std::vector<char*> args, envp;
+    for (auto& arg : argv) args.push_back(arg.data());
+    args.push_back(nullptr);
+    for (auto& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    if (out[1] >= 0) ::close(out[1]);
+    stdout_ = out[0];
+  }
+  ~Child() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (stdout_ >= 0) ::close(stdout_);
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  std::string first_line() {
+    std::string line;
+    char c;
+    while (stdout_ >= 0 && ::read(stdout_, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+  }
+
+  // The exit status once the process has ended; -1 for a signal or no process.
+  int wait() {
+    int status = 0;
+    if (pid_ <= 0 || ::waitpid(pid_, &status, 0) != pid_) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  bool running() {
+    int status = 0;
+    if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return pid_ > 0;
+  }
+
+  // The exit status if the process ends within the limit.
+  std::optional<int> exit_status(std::chrono::milliseconds limit) {
+    for (auto waited = 0ms; running() && waited < limit; waited += 100ms)
+      std::this_thread::sleep_for(100ms);
+    return running() ? std::nullopt : status_;
+  }
+
+  void terminate() {
+    if (pid_ > 0) ::kill(pid_, SIGTERM);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int stdout_ = -1;
+  std::optional<int> status_;
+};
+
+std::string today() {
+  const std::time_t now = std::time(nullptr);
+  char text[11];
+  std::strftime(text, sizeof text, "%Y-%m-%d", std::localtime(&now));
+  return text;
+}
+
+// Sets the books up as a user would have done in an earlier run: a password and a month
+// with figures as large as the page must show.
+void set_up_books(const TempDir& home) {
+  Child serve({TARNWICK_SERVE_PATH, "--port", "0"}, test_environment(home), true);
+  const std::string line = serve.first_line();
+  const std::string prefix = "listening on http://127.0.0.1:";
+  ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+  httplib::Client client("127.0.0.1", std::stoi(line.substr(prefix.size())));
+  client.set_read_timeout(60s);
+  const auto invoke = [&](const std::string& cmd, const std::string& args) {
+    const auto answer = client.Post("/invoke/" + cmd, args, "application/json");
+    ASSERT_TRUE(answer) << cmd;
+    ASSERT_EQ(answer->status, 200) << cmd << ": " << answer->body;
+  };
+  // Default chart: 2 银行存款, 5 信用卡, 8 工资收入, 10 餐饮支出.
+  const auto post = [&](const std::string& memo, int debit, int credit, const std::string& amount) {
+    invoke("cmd_post_transaction",
+           R"({"date":")" + today() + R"(","memo":")" + memo + R"(","entries":[{"account_id":)" +
+               std::to_string(debit) + R"(,"debit_amount":)" + amount +
+               R"(,"credit_amount":0,"memo":null},{"account_id":)" + std::to_string(credit) +
+               R"(,"debit_amount":0,"credit_amount":)" + amount + R"(,"memo":null}]})");
+  };
+  ASSERT_NO_FATAL_FAILURE(
+      invoke("cmd_set_password",
+             R"({"password":")" + PASSWORD +
+                 R"(","securityQuestion":"您母亲的名字是？","securityAnswer":"Alice"})"));
+  post("十二月工资、年终奖金与各项补贴一并入账", 2, 8, "999999999.99");
+  post("聚餐", 10, 5, "1234.56");
+  serve.terminate();
+  serve.wait();
+}
+
+// ---- The window ----------------------------------------------------------------
+
+class ThemedWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(set_up_books(home_));
+    ASSERT_TRUE(x_.connected());
+    program_.emplace(std::vector<std::string>{TARNWICK_PROGRAM}, test_environment(home_), false);
+    for (auto waited = 0ms; !window_ && waited < 30s && program_->running(); waited += 100ms) {
+      std::this_thread::sleep_for(100ms);
+      window_ = x_.find_window("Tarnwick");
+    }
+    ASSERT_TRUE(window_.has_value()) << "the program's window did not open";
+  }
+
+  void TearDown() override {
+    if (!window_) return;
+    x_.request_close(*window_);
+    EXPECT_EQ(program_->exit_status(15s), 0);
+  }
+
+  Image capture() { return {WIDTH, HEIGHT, x_.capture(*window_, WIDTH, HEIGHT)}; }
+
+  // Polls the window (an outside process) until it shows what `ready` looks for, then
+  // until two frames in a row agree, so that no transition is half-way.
+  std::optional<Image> wait_for(const std::function<bool(const Image&)>& ready,
+                                std::chrono::milliseconds limit = 30s) {
+    Image frame;
+    bool shown = false;
+    for (auto waited = 0ms; !shown && waited < limit; waited += 100ms) {
+      frame = capture();
+      shown = frame.pixels.size() == size_t(WIDTH * HEIGHT) && ready(frame);
+      if (!shown) std::this_thread::sleep_for(100ms);
+    }
+    if (!shown) {
+      save_png(frame, "window-timed-out");
+      return std::nullopt;
+    }
+    for (auto waited = 0ms; waited < 10s; waited += 150ms) {
+      std::this_thread::sleep_for(150ms);
+      Image next = capture();
+      if (next == frame) break;
+      frame = std::move(next);
+    }
+    return frame;
+  }
+
+  void xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    Child tool(args, test_environment(home_), false);
+    EXPECT_EQ(tool.wait(), 0);
+  }
+
+  void click(int x, int y) {
+    xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+  }
+
+  // Every start is locked: the password goes into the unlock screen, key by key. Notes
+  // whether a frame showed the unlock pending, its button dimmed.
+  void unlock() {
+    const Theme& theme = THEMES[0];
+    const auto unlock_screen = [&](const Image& frame) {
+      return near(frame.at(700, 133), theme.accent, 12) &&
+             fields(frame, theme, 300, 30).size() == 1;
+    };
+    const auto unlock_button = [&](const Image& frame) {
+      for (const Box& box : regions(
+               frame, [&](const Rgb& p) { return near(p, theme.accent, 2); }, SIDEBAR_WIDTH))
+        if (box.w >= 300 && box.h >= 30) return true;
+      return false;
+    };
+    const auto dashboard = [](const Image& frame) {
+      return near(frame.at(SIDEBAR_X, DASHBOARD_Y), DEFAULT_SIDEBAR_ACTIVE, 4);
+    };
+    auto frame = wait_for(unlock_screen);
+    ASSERT_TRUE(frame) << "no unlock screen";
+    ASSERT_TRUE(unlock_button(*frame));
+    const Box field = fields(*frame, theme, 300, 30).front();
+    // A key lost on the way leaves a short password, which the page refuses without a
+    // call; the password is then typed again.
+    std::optional<Image> unlocked;
+    for (int attempt = 0; attempt < 3 && !unlocked; ++attempt) {
+      click(field.centre_x(), field.centre_y());
+      xdotool({"key", "ctrl+a", "BackSpace"});
+      xdotool({"type", "--delay", "80", PASSWORD});
+      xdotool({"key", "Return"});
+      unlocked = wait_for(
+          [&](const Image& f) {
+            if (unlock_screen(f) && !unlock_button(f)) {
+              if (!pending_shown_) save_png(f, "window-unlock-pending");
+              pending_shown_ = true;
+            }
+            return dashboard(f);
+          },
+          30s);
+    }
+    ASSERT_TRUE(unlocked) << "the books did not unlock";
+    dashboard_ = std::move(*unlocked);
+  }
+
+  TempDir home_;
+  X11Connection x_{virtual_display().name()};
+  std::optional<Child> program_;
+  std::optional<Window> window_;
+  bool pending_shown_ = false;
+  Image dashboard_;
+};
+
+// The shell runs the unlock on the window's own thread, so until it returns the window
+// shows what it painted last: that must be the pending unlock, not the idle screen.
+TEST_F(ThemedWindow, AnUnlockWaitingOutItsBackOffShowsItselfPending) {
+  // One failed unlock on record: the next one first waits two seconds.
+  write_bytes(home_.path() / "data" / "com.pellorin.tarnwick" / ".tnk_attempts", "1");
+  ASSERT_NO_FATAL_FAILURE(unlock());
+  EXPECT_TRUE(pending_shown_) << "the window never showed the pending unlock";
+}
+
+TEST_F(ThemedWindow, EveryControlOfTheFormAndTheSettingsFollowsEachTheme) {
+  ASSERT_NO_FATAL_FAILURE(unlock());
+  save_png(dashboard_, "window-dashboard");
+  for (const Theme& theme : THEMES) {
+    SCOPED_TRACE(theme.id);
+    const auto dot = [&](const Image& frame) -> std::optional<Box> {
+      for (const Box& box : regions(
+               frame, [&](const Rgb& p) { return near(p, theme.accent, 2); }, SIDEBAR_WIDTH))
+        if (box.w >= 10 && box.w <= 18 && box.h >= 10 && box.h <= 18) return box;
+      return std::nullopt;
+    };
+
+    // The settings, switched to the theme by its own button.
+    click(SIDEBAR_X, SETTINGS_Y);
+    auto frame = wait_for([&](const Image& f) { return dot(f).has_value(); });
+    ASSERT_TRUE(frame) << "no settings view with the theme's button";
+    const Box button = *dot(*frame);
+    click(button.centre_x(), button.centre_y());
+    frame = wait_for(
+        [&](const Image& f) { return near(f.at(WIDTH - 20, 10), theme.background, 2) && dot(f); });
+    ASSERT_TRUE(frame) << "the theme did not apply";
+    save_png(*frame, std::string("window-") + theme.id + "-settings");
+    EXPECT_EQ(describe(light_boxes(*frame)), " none") << "light controls in the settings";
+    // Two rows of two fields: the passwords, then the question's list and the answer.
+    const auto settings_fields = fields(*frame, theme, 200, 30);
+    const auto question =
+        std::find_if(settings_fields.begin(), settings_fields.end(), [&](const Box& box) {
+          return box.x == settings_fields.front().x && box.y > settings_fields.front().bottom();
+        });
+    ASSERT_NE(question, settings_fields.end())
+        << "no question list drawn in the theme; fields:" << describe(settings_fields);
+    EXPECT_GE(text_contrast(*frame, *question, theme.input), 4.5) << "the question list's text";
+
+    // The transaction list, then the new-transaction form from its header button.
+    click(SIDEBAR_X, TRANSACTIONS_Y);
+    const auto new_button = [&](const Image& f) -> std::optional<Box> {
+      for (const Box& box : regions(
+               f, [&](const Rgb& p) { return near(p, theme.accent, 2); }, WIDTH - 300))
+        if (box.w >= 60 && box.h >= 24 && box.y < 130) return box;
+      return std::nullopt;
+    };
+    frame = wait_for([&](const Image& f) { return new_button(f).has_value(); });
+    ASSERT_TRUE(frame) << "no transaction list";
+    save_png(*frame, std::string("window-") + theme.id + "-transactions");
+    const Box add = *new_button(*frame);
+    click(add.centre_x(), add.centre_y());
+    // The date and the memo span the form; the posting lines follow below them.
+    frame = wait_for([&](const Image& f) { return fields(f, theme, 600, 30).size() == 2; });
+    ASSERT_TRUE(frame) << "no new-transaction form";
+    save_png(*frame, std::string("window-") + theme.id + "-new-transaction");
+    EXPECT_EQ(describe(light_boxes(*frame)), " none") << "light controls in the form";
+    const Box memo = fields(*frame, theme, 600, 30).back();
+    const auto form_fields = fields(*frame, theme, 100, 24);
+    const auto account = std::find_if(form_fields.begin(), form_fields.end(), [&](const Box& box) {
+      return box.y > memo.bottom() && box.w >= 250;
+    });
+    ASSERT_NE(account, form_fields.end())
+        << "no account list drawn in the theme; fields:" << describe(form_fields);
+    EXPECT_GE(text_contrast(*frame, *account, theme.input), 4.5) << "the account list's text";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+// What must stay readable at every window size and in every theme: figures that fit
+// their cards, the chart's amounts and the success toast against what lies behind
+// them, table keys that keep to one line, and views that open at their top.
+import assert from 'node:assert/strict';
+import { describe, test } from 'node:test';
+import { loadDashboard, useServerAndBrowser, waitForView, withPage } from './support.mjs';
+
+const env = useServerAndBrowser();
+
+const THEMES = ['midnight-indigo', 'onyx-gold', 'royal-amethyst', 'deep-ocean', 'emerald-dark'];
+// The window's default size and its minimum.
+const WINDOW_SIZES = [
+  { width: 1200, height: 800 },
+  { width: 900, height: 600 },
+];
+const LARGEST = 999999999.99;
+
+// Answers the page's calls of these commands itself, in place of the command layer; the
+// lock-state calls make the books look unlocked.
+async function answerCommands(page, answers) {
+  for (const [cmd, value] of Object.entries({ cmd_has_setup: true, cmd_is_unlocked: true, ...answers })) {
+    await page.route(`**/invoke/${cmd}`, (route) => route.fulfill({ contentType: 'application/json', body: JSON.stringify(value) }));
+  }
+}
+
+function luminance(colour) {
+  const hex = /^#([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})$/i.exec(colour.trim());
+  const channels = hex ? hex.slice(1).map((part) => Number.parseInt(part, 16)) : colour.match(/[\d.]+/g).slice(0, 3).map(Number);
+  const [r, g, b] = channels.map((channel) => {
+    const c = channel / 255;
+    return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+  });
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+}
+
+function contrast(a, b) {
+  const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (light + 0.05) / (dark + 0.05);
+}
+
+// Each figure's text against its card's content box, and the lines it takes.
+function figureExtents(page) {
+  return page.$$eval('.stat-value', (values) =>
+    values.map((value) => {
+      const card = value.closest('.stat-card');
+      const style = getComputedStyle(card);
+      const box = card.getBoundingClientRect();
+      const range = document.createRange();
+      range.selectNodeContents(value);
+      const text = range.getBoundingClientRect();
+      const left = box.left + parseFloat(style.borderLeftWidth) + parseFloat(style.paddingLeft);
+      const right = box.right - parseFloat(style.borderRightWidth) - parseFloat(style.paddingRight);
+      const lines = new Set([...range.getClientRects()].map((rect) => Math.round(rect.top))).size;
+      return { figure: value.textContent, inside: text.left >= left - 0.5 && text.right <= right + 0.5, lines };
+    }),
+  );
+}
+
+function lineCounts(page, selector) {
+  return page.$$eval(selector, (cells) =>
+    cells.map((cell) => {
+      const range = document.createRange();
+      range.selectNodeContents(cell);
+      return [cell.textContent, new Set([...range.getClientRects()].map((rect) => Math.round(rect.top))).size];
+    }),
+  );
+}
+
+describe('figures', () => {
+  const account = (code, name) => ({ id: 1, code, name, type: 'asset', parent_id: null, is_active: true, created_at: '' });
+  const answers = {
+    cmd_get_dashboard: {
+      total_assets: LARGEST,
+      total_liabilities: LARGEST,
+      net_worth: -LARGEST,
+      income_this_month: LARGEST,
+      expense_this_month: LARGEST,
+      recent_transactions: [],
+      account_count: 15,
+    },
+    cmd_get_income_summary: {
+      income_accounts: [{ account: account('4000', '工资收入'), balance: LARGEST }],
+      expense_accounts: [{ account: account('5000', '餐饮支出'), balance: LARGEST }],
+      net_income: -LARGEST,
+    },
+    cmd_get_balance_sheet: { asset_accounts: [], liability_accounts: [], equity_accounts: [] },
+    cmd_get_trial_balance: [],
+  };
+
+  test('no figure runs out of its card at the default and the minimum window size, nor after a resize', async () => {
+    await withPage(env.browser, { native: true }, async (page) => {
+      await answerCommands(page, answers);
+      await loadDashboard(page, env.server.url);
+      for (const [view, count] of [
+        ['dashboard', 6],
+        ['reports', 3],
+      ]) {
+        for (const [i, size] of WINDOW_SIZES.entries()) {
+          await page.setViewportSize(size);
+          // The first size is rendered afresh, the second one reached by resizing the window.
+          if (i === 0) {
+            await page.evaluate((name) => showView(name), view);
+            await waitForView(page, '.stat-card');
+          }
+          const figures = await figureExtents(page);
+          assert.equal(figures.length, count);
+          assert.ok(figures.some((figure) => figure.figure === '¥-999,999,999.99'), view);
+          for (const figure of figures) assert.deepEqual(figure, { ...figure, inside: true, lines: 1 }, `${view} at ${size.width}×${size.height}`);
+        }
+      }
+    });
+  });
+});
+
+describe('contrast in every theme', () => {
+  // Keeps what the chart draws: each bar with its colour, and each text with its colour
+  // and the clip in force (its rectangles and fill rule, or null).
+  function recordChartDrawing(page) {
+    return page.evaluate(() => {
+      window.chartDrawing = [];
+      const proto = CanvasRenderingContext2D.prototype;
+      const states = new WeakMap();
+      const state = (ctx) => {
+        if (!states.has(ctx)) states.set(ctx, { path: [], clip: null, saved: [] });
+        return states.get(ctx);
+      };
+      const before = (name, action) => {
+        const original = proto[name];
+        proto[name] = function (...args) {
+          action(this, args);
+          return original.apply(this, args);
+        };
+      };
+      before('beginPath', (ctx) => {
+        state(ctx).path = [];
+      });
+      before('rect', (ctx, args) => state(ctx).path.push(args));
+      before('clip', (ctx, args) => {
+        state(ctx).clip = { rects: [...state(ctx).path], rule: args[0] ?? 'nonzero' };
+      });
+      before('save', (ctx) => state(ctx).saved.push(state(ctx).clip));
+      before('restore', (ctx) => {
+        state(ctx).clip = state(ctx).saved.pop() ?? null;
+      });
+      before('fillRect', (ctx, args) => window.chartDrawing.push({ bar: args, colour: ctx.fillStyle }));
+      before('fillText', (ctx, args) => window.chartDrawing.push({ text: args[0], colour: ctx.fillStyle, clip: state(ctx).clip }));
+    });
+  }
+
+  const sameRect = (a, b) => a.length === b.length && a.every((value, i) => Math.abs(value - b[i]) < 0.01);
+
+  test("the chart's amounts read against their bars and beside them, the success toast against its ground", async () => {
+    await withPage(env.browser, { viewport: { width: 1200, height: 2400 } }, async (page) => {
+      await loadDashboard(page, env.server.url);
+      await recordChartDrawing(page);
+      for (const theme of THEMES) {
+        await page.evaluate((id) => {
+          THEME.setTheme(id);
+          window.chartDrawing = [];
+          showView('reports');
+        }, theme);
+        await waitForView(page, '#report-chart');
+        const { drawing, card } = await page.evaluate(() => ({
+          drawing: window.chartDrawing,
+          card: getComputedStyle(document.getElementById('report-chart').closest('.card')).backgroundColor,
+        }));
+        const bars = drawing.filter((step) => step.bar);
+        // The sample month: income ¥40,000.00 over expenses ¥26,300.00.
+        for (const [bar, amount] of [
+          [bars[0], '¥40,000.00'],
+          [bars[1], '¥26,300.00'],
+        ]) {
+          const draws = drawing.filter((step) => step.text === amount);
+          const onBar = draws.filter((step) => step.clip === null || (step.clip.rule === 'nonzero' && step.clip.rects.length === 1 && sameRect(step.clip.rects[0], bar.bar)));
+          const beside = draws.filter((step) => step.clip === null || (step.clip.rule === 'evenodd' && step.clip.rects.some((rect) => sameRect(rect, bar.bar))));
+          assert.ok(onBar.length > 0 && beside.length > 0, `${theme} ${amount}`);
+          for (const step of onBar) assert.ok(contrast(step.colour, bar.colour) >= 4.5, `${theme}: ${amount} in ${step.colour} on its bar ${bar.colour}`);
+          for (const step of beside) assert.ok(contrast(step.colour, card) >= 4.5, `${theme}: ${amount} in ${step.colour} beside its bar on ${card}`);
+        }
+
+        const toast = await page.evaluate(() => {
+          showToast(t('toast.transactionSaved'), 'success');
+          const style = getComputedStyle(document.querySelector('.toast.success:last-child'));
+          return [style.color, style.backgroundColor];
+        });
+        assert.ok(contrast(...toast) >= 4.5, `${theme}: the success toast's ${toast[0]} on ${toast[1]}`);
+      }
+    });
+  });
+});
+
+describe('layout', () => {
+  test('dates in the transaction list and the labels of the system information keep to one line', async () => {
+    const entry = (id, accountName, debit, credit) => ({ id, account_id: id, account_name: accountName, debit_amount: debit, credit_amount: credit, memo: null });
+    const long = {
+      id: 1,
+      date: '2026-12-16',
+      memo: '十二月的工资收入连同年终奖金和各项补贴一并入账',
+      is_voided: false,
+      entries: [entry(1, '银行存款 - 招商银行一卡通储蓄账户（工资卡）', 123456.78, 0), entry(2, '工资收入', 0, 123456.78)],
+    };
+    await withPage(env.browser, { native: true }, async (page) => {
+      await answerCommands(page, { cmd_get_transactions: [long, { ...long, id: 2, date: '2026-12-01' }] });
+      await page.goto(env.server.url);
+      await waitForView(page, '.stat-card, .empty-state');
+      for (const width of [900, 1200]) {
+        await page.setViewportSize({ width, height: 800 });
+        await page.evaluate(() => showView('transactions'));
+        await waitForView(page, '.data-table');
+        assert.deepEqual(await lineCounts(page, '.data-table tbody td:first-child'), [['2026-12-16', 1], ['2026-12-01', 1]], `${width}`);
+        for (const lang of ['zh', 'en']) {
+          await page.evaluate((code) => I18N.setLang(code).then(() => showView('settings')), lang);
+          await waitForView(page, '.data-table');
+          const labels = await lineCounts(page, '.data-table td:first-child');
+          assert.equal(labels.length, 5);
+          for (const label of labels) assert.deepEqual(label, [label[0], 1], `${lang} at ${width}`);
+        }
+        await page.evaluate(() => I18N.setLang('zh'));
+      }
+    });
+  });
+
+  test('every view opens at its top; a theme chosen far down the settings keeps the place', async () => {
+    await withPage(env.browser, { viewport: { width: 900, height: 600 } }, async (page) => {
+      await loadDashboard(page, env.server.url);
+      const scrollTop = () => page.$eval('#content', (content) => content.scrollTop);
+      const scrollToEnd = () => page.$eval('#content', (content) => content.scrollTo({ top: content.scrollHeight, behavior: 'instant' }));
+      await page.click('.nav-item:nth-child(2)');
+      await waitForView(page, '.parent-row');
+      await scrollToEnd();
+      assert.ok((await scrollTop()) > 0);
+      for (const [item, ready] of [
+        [5, '#enc-password'],
+        [2, '.parent-row'],
+        [3, '#new-transaction-btn'],
+      ]) {
+        await page.click(`.nav-item:nth-child(${item})`);
+        await waitForView(page, ready);
+        assert.equal(await scrollTop(), 0, `item ${item}`);
+        await scrollToEnd();
+      }
+      await page.click('.nav-item:nth-child(5)');
+      await waitForView(page, '.theme-btn');
+      await scrollToEnd();
+      const place = await scrollTop();
+      assert.ok(place > 0);
+      await page.click('.theme-btn:nth-child(3)');
+      await waitForView(page, '.theme-btn.active');
+      assert.equal(await page.getAttribute('html', 'data-theme'), 'royal-amethyst');
+      assert.equal(await scrollTop(), place);
+    });
+  });
+});
