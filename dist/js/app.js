@@ -513,6 +513,12 @@ const WRONG_PASSWORD = '密码错误';
 const TOO_MANY_ATTEMPTS = '尝试次数过多';
 const WRONG_ANSWER = '安全问题答案错误';
 
+function resetRefusalKey(text) {
+  if (text === WRONG_ANSWER) return 'lock.wrongAnswer';
+  if (text.startsWith(TOO_MANY_ATTEMPTS)) return 'lock.tooManyAnswers';
+  return 'lock.resetFailed';
+}
+
 function unlockRefusalKey(text) {
   if (text === WRONG_PASSWORD) return 'lock.wrongPassword';
   if (text.startsWith(TOO_MANY_ATTEMPTS)) return 'lock.tooManyAttempts';
@@ -613,7 +619,7 @@ async function resetPassword() {
   showLockMessage('reset-error', '');
   const refusal = await lockCall('cmd_forgot_password_reset', { securityAnswer: answer, newPassword: password });
   if (refusal !== null) {
-    return showLockMessage('reset-error', refusal === WRONG_ANSWER ? 'lock.wrongAnswer' : 'lock.resetFailed');
+    return showLockMessage('reset-error', resetRefusalKey(refusal));
   }
   lockScreen = null;
   showToast(t('lock.resetSuccess'), 'success');

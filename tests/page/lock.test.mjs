@@ -3,7 +3,7 @@
 // security question. The cases run in order over one data folder; each wrong password
 // is followed by a reset, which clears the failure count, so no back-off wait happens.
 import assert from 'node:assert/strict';
-import { rm, writeFile } from 'node:fs/promises';
+import { rm, utimes, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { describe, test } from 'node:test';
 import { PASSWORD, postTransaction, recordCalls, screenshot, toastTexts, useServerAndBrowser, waitForView, withPage } from './support.mjs';
@@ -140,6 +140,14 @@ describe('lock screens', () => {
       await page.fill('#reset-password', NEW_PASSWORD);
       await page.fill('#reset-confirm', NEW_PASSWORD);
       await refuse('The answer is not correct');
+
+      // After five wrong answers the right one waits too, with the page's own words.
+      const answerCount = path.join(env.server.dataDir, '.tnk_answer_attempts');
+      await writeFile(answerCount, '5');
+      await page.fill('#reset-answer', 'Alice');
+      await refuse('Too many wrong answers. Try again in 5 minutes.');
+      const sixMinutesAgo = new Date(Date.now() - 360_000);
+      await utimes(answerCount, sixMinutesAgo, sixMinutesAgo);
 
       // While the reset is pending the way back to the unlock screen is closed.
       let release;
