@@ -70,8 +70,8 @@ Result<std::string> first_set_up(AppState& app, const KeyFilePaths& files,
 
 // The books stay on the file they are on: the held master key is wrapped anew, so the
 // database key text, and with it the database, stays as it is.
-Result<std::string> set_up_again(AppState& app, const KeyFilePaths& files,
-                                 const Bytes& master_key, const std::string& password,
+Result<std::string> set_up_again(AppState& app, const KeyFilePaths& files, const Bytes& master_key,
+                                 const std::string& password,
                                  const std::optional<std::string>& question,
                                  const std::optional<std::string>& answer) {
   Bytes salt = generate_salt();

@@ -31,9 +31,9 @@ inline constexpr std::string_view PENDING_SALT_FILE = ".tnk_salt.pending";
 
 // Every file of the data directory that the key writer writes.
 inline constexpr std::array<std::string_view, 10> WRITTEN_KEY_FILES = {
-    MASTER_KEY_FILE,           SALT_FILE,         DB_KEY_FILE,         RECOVERY_FILE,
-    SECURITY_QUESTION_FILE,    ANSWER_HASH_FILE,  FAILED_ATTEMPTS_FILE, ANSWER_ATTEMPTS_FILE,
-    PENDING_MASTER_KEY_FILE,   PENDING_SALT_FILE};
+    MASTER_KEY_FILE,         SALT_FILE,        DB_KEY_FILE,          RECOVERY_FILE,
+    SECURITY_QUESTION_FILE,  ANSWER_HASH_FILE, FAILED_ATTEMPTS_FILE, ANSWER_ATTEMPTS_FILE,
+    PENDING_MASTER_KEY_FILE, PENDING_SALT_FILE};
 
 // The count that the file's bytes hold: UTF-8 text, trimmed of Unicode white space,
 // a 32-bit decimal with an optional sign. Anything else counts as 0, since a damaged

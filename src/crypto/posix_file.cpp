@@ -64,8 +64,8 @@ bool is_temporary_of(std::string_view entry, std::string_view name) {
 }  // namespace
 
 Result<std::string> write_temporary_beside(const std::filesystem::path& path, const Bytes& bytes) {
-  std::string temp_path = path.string() + std::string(TEMPORARY_SUFFIX) +
-                          std::string(TEMPORARY_RANDOM_LEN, 'X');
+  std::string temp_path =
+      path.string() + std::string(TEMPORARY_SUFFIX) + std::string(TEMPORARY_RANDOM_LEN, 'X');
   Fd temp(::mkostemp(temp_path.data(), O_CLOEXEC));
   if (!temp.is_open()) return fail(last_os_error_text());
   auto written = [&]() -> Status {

@@ -72,7 +72,8 @@ Result<std::optional<Bytes>> read_key(const fs::path& path) {
   Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (!file.is_open()) {
     if (errno == ENOENT) return std::nullopt;
-    if (errno == ELOOP) return fail("the protection key " + path.string() + " is not a regular file");
+    if (errno == ELOOP)
+      return fail("the protection key " + path.string() + " is not a regular file");
     return fail("cannot open the protection key " + path.string() + ": " + last_os_error_text());
   }
   struct stat info {};

@@ -139,8 +139,9 @@ TEST_F(InitAppState, RemovesTheKeyWritersLeftoversAndNothingElse) {
       dir() / ".tnk_salt.tmp-a1B2c3", dir() / ".tnk_dbkey.tmp-ZZZZZZ",
       dir() / ".tnk_master_key.pending.tmp-000000", key_folder / "protection.key.tmp-Qw3rTy"};
   const std::vector<std::filesystem::path> others = {
-      dir() / ".tnk_salt.tmp-a1B2c", dir() / ".tnk_salt.tmp-a1B2c34", dir() / ".tnk_salt.tmp-a1B2c_",
-      dir() / "tarnwick.db.tmp-a1B2c3", dir() / "notes.tmp-a1B2c3", dir() / ".tnk_salt.bak",
+      dir() / ".tnk_salt.tmp-a1B2c",       dir() / ".tnk_salt.tmp-a1B2c34",
+      dir() / ".tnk_salt.tmp-a1B2c_",      dir() / "tarnwick.db.tmp-a1B2c3",
+      dir() / "notes.tmp-a1B2c3",          dir() / ".tnk_salt.bak",
       key_folder / "other.key.tmp-Qw3rTy", dir() / "protection.key.tmp-Qw3rTy"};
   for (const auto& path : leftovers) write_bytes(path, "x");
   for (const auto& path : others) write_bytes(path, "x");
@@ -217,23 +218,24 @@ TEST_P(StartWithAProtectionKey, ThatIsNotTrustedStops) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StartWithAProtectionKey,
-    testing::Values(
-        UntrustedProtectionKey{"pipe",
-                               [](const auto& key) {
-                                 std::filesystem::remove(key);
-                                 ASSERT_EQ(mkfifo(key.c_str(), 0600), 0);
-                               },
-                               "the protection key @ is not a regular file"},
-        UntrustedProtectionKey{"link",
-                               [](const auto& key) {
-                                 std::filesystem::rename(key, key.string() + ".real");
-                                 std::filesystem::create_symlink(key.string() + ".real", key);
-                               },
-                               "the protection key @ is not a regular file"},
-        UntrustedProtectionKey{"open_folder",
-                               [](const auto& key) { chmod(key.parent_path().c_str(), 0777); },
-                               "the folder @ of the protection key is open to other users (mode "
-                               "0777)"}),
+    testing::Values(UntrustedProtectionKey{"pipe",
+                                           [](const auto& key) {
+                                             std::filesystem::remove(key);
+                                             ASSERT_EQ(mkfifo(key.c_str(), 0600), 0);
+                                           },
+                                           "the protection key @ is not a regular file"},
+                    UntrustedProtectionKey{"link",
+                                           [](const auto& key) {
+                                             std::filesystem::rename(key, key.string() + ".real");
+                                             std::filesystem::create_symlink(key.string() + ".real",
+                                                                             key);
+                                           },
+                                           "the protection key @ is not a regular file"},
+                    UntrustedProtectionKey{
+                        "open_folder",
+                        [](const auto& key) { chmod(key.parent_path().c_str(), 0777); },
+                        "the folder @ of the protection key is open to other users (mode "
+                        "0777)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,12 +1,8 @@
 // The real program in a real window on a virtual X server, with its data, configuration
 // and cache folders in a temporary home.
 
-#include <fcntl.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -18,6 +14,7 @@
 #include <vector>
 
 #include "shell/embedded.hpp"
+#include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
 #include "support/xvfb.hpp"
 #include "x11_window.hpp"
@@ -40,60 +37,33 @@ bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds lim
   return done();
 }
 
-class Program {
+std::vector<std::string> program_environment(const TempDir& home, bool with_display) {
+  std::vector<std::string> env = {
+      "HOME=" + home.path().string(),
+      "XDG_DATA_HOME=" + home.file("data"),
+      "XDG_CONFIG_HOME=" + home.file("config"),
+      "XDG_CACHE_HOME=" + home.file("cache"),
+      "PATH=" + std::string(std::getenv("PATH")),
+      // What WebKitGTK needs to run headless as root; the program never sets these.
+      "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1",
+      "WEBKIT_DISABLE_COMPOSITING_MODE=1",
+  };
+  if (with_display) env.push_back("DISPLAY=" + virtual_display().name());
+  return env;
+}
+
+// The built program over a home of its own, its standard error kept in a file there.
+class Program : public ChildProcess {
  public:
-  Program(const TempDir& home, bool with_display) : stderr_path_(home.file("stderr")) {
-    std::vector<std::string> env = {
-        "HOME=" + home.path().string(),
-        "XDG_DATA_HOME=" + home.file("data"),
-        "XDG_CONFIG_HOME=" + home.file("config"),
-        "XDG_CACHE_HOME=" + home.file("cache"),
-        "PATH=" + std::string(std::getenv("PATH")),
-        // What WebKitGTK needs to run headless as root; the program never sets these.
-        "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1",
-        "WEBKIT_DISABLE_COMPOSITING_MODE=1",
-    };
-    if (with_display) env.push_back("DISPLAY=" + virtual_display().name());
-    std::vector<char*> envp;
-    for (auto& entry : env) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(TARNWICK_PROGRAM), nullptr};
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_path_.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (posix_spawn(&pid_, TARNWICK_PROGRAM, &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Program() {
-    if (!status_ && pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-
-  bool running() {
-    int status = 0;
-    if (!status_ && pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
-    return !status_ && pid_ > 0;
-  }
-
-  // The exit status once the program has ended within the limit; -1 for a signal.
-  std::optional<int> exit_status(std::chrono::milliseconds limit) {
-    wait_until([&] { return !running(); }, limit);
-    if (!status_) return std::nullopt;
-    return WIFEXITED(*status_) ? WEXITSTATUS(*status_) : -1;
-  }
+  Program(const TempDir& home, bool with_display)
+      : ChildProcess({TARNWICK_PROGRAM}, program_environment(home, with_display), 0,
+                     home.file("stderr")),
+        stderr_path_(home.file("stderr")) {}
 
   std::string standard_error() const { return read_bytes(stderr_path_); }
 
  private:
   std::string stderr_path_;
-  pid_t pid_ = -1;
-  std::optional<int> status_;
 };
 
 bool near(const Rgb& pixel, const Rgb& colour) {

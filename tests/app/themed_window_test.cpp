@@ -3,14 +3,9 @@
 // native controls in the light GTK theme whatever the page's colours), and an unlock
 // that waits out its back-off.
 
-#include <fcntl.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
 #include "support/xvfb.hpp"
 #include "x11_window.hpp"
@@ -201,78 +197,6 @@ std::vector<std::string> test_environment(const TempDir& home) {
   };
 }
 
-// A child process, ended when dropped. Its standard output can come through a pipe.
-class Child {
- public:
-  Child(std::vector<std::string> argv, std::vector<std::string> env, bool pipe_stdout) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    int out[2] = {-1, -1};
-    if (pipe_stdout && ::pipe(out) == 0) {
-      posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-      posix_spawn_file_actions_addclose(&actions, out[0]);
-    }
-    std::vector<char*> args, envp;
-    for (auto& arg : argv) args.push_back(arg.data());
-    args.push_back(nullptr);
-    for (auto& entry : env) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    if (out[1] >= 0) ::close(out[1]);
-    stdout_ = out[0];
-  }
-  ~Child() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (stdout_ >= 0) ::close(stdout_);
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  std::string first_line() {
-    std::string line;
-    char c;
-    while (stdout_ >= 0 && ::read(stdout_, &c, 1) == 1 && c != '\n') line += c;
-    return line;
-  }
-
-  // The exit status once the process has ended; -1 for a signal or no process.
-  int wait() {
-    int status = 0;
-    if (pid_ <= 0 || ::waitpid(pid_, &status, 0) != pid_) return -1;
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  bool running() {
-    int status = 0;
-    if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return pid_ > 0;
-  }
-
-  // The exit status if the process ends within the limit.
-  std::optional<int> exit_status(std::chrono::milliseconds limit) {
-    for (auto waited = 0ms; running() && waited < limit; waited += 100ms)
-      std::this_thread::sleep_for(100ms);
-    return running() ? std::nullopt : status_;
-  }
-
-  void terminate() {
-    if (pid_ > 0) ::kill(pid_, SIGTERM);
-  }
-
- private:
-  pid_t pid_ = -1;
-  int stdout_ = -1;
-  std::optional<int> status_;
-};
-
 std::string today() {
   const std::time_t now = std::time(nullptr);
   char text[11];
@@ -283,7 +207,7 @@ std::string today() {
 // Sets the books up as a user would have done in an earlier run: a password and a month
 // with figures as large as the page must show.
 void set_up_books(const TempDir& home) {
-  Child serve({TARNWICK_SERVE_PATH, "--port", "0"}, test_environment(home), true);
+  ChildProcess serve({TARNWICK_SERVE_PATH, "--port", "0"}, test_environment(home), PIPE_STDOUT);
   const std::string line = serve.first_line();
   const std::string prefix = "listening on http://127.0.0.1:";
   ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
@@ -308,8 +232,7 @@ void set_up_books(const TempDir& home) {
                  R"(","securityQuestion":"您母亲的名字是？","securityAnswer":"Alice"})"));
   post("十二月工资、年终奖金与各项补贴一并入账", 2, 8, "999999999.99");
   post("聚餐", 10, 5, "1234.56");
-  serve.terminate();
-  serve.wait();
+  serve.stop();
 }
 
 // ---- The window ----------------------------------------------------------------
@@ -319,7 +242,7 @@ class ThemedWindow : public ::testing::Test {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(set_up_books(home_));
     ASSERT_TRUE(x_.connected());
-    program_.emplace(std::vector<std::string>{TARNWICK_PROGRAM}, test_environment(home_), false);
+    program_.emplace(std::vector<std::string>{TARNWICK_PROGRAM}, test_environment(home_));
     for (auto waited = 0ms; !window_ && waited < 30s && program_->running(); waited += 100ms) {
       std::this_thread::sleep_for(100ms);
       window_ = x_.find_window("Tarnwick");
@@ -361,7 +284,7 @@ class ThemedWindow : public ::testing::Test {
 
   void xdotool(std::vector<std::string> args) {
     args.insert(args.begin(), "xdotool");
-    Child tool(args, test_environment(home_), false);
+    ChildProcess tool(args, test_environment(home_));
     EXPECT_EQ(tool.wait(), 0);
   }
 
@@ -414,7 +337,7 @@ class ThemedWindow : public ::testing::Test {
 
   TempDir home_;
   X11Connection x_{virtual_display().name()};
-  std::optional<Child> program_;
+  std::optional<ChildProcess> program_;
   std::optional<Window> window_;
   bool pending_shown_ = false;
   Image dashboard_;

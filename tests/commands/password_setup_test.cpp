@@ -14,7 +14,8 @@ namespace tarnwick {
 namespace {
 
 constexpr const char* ALREADY_SET_UP = "密码已设置，请先解锁再重新设置密码";
-constexpr const char* RESET_INSTEAD = "密码已设置，但密码文件缺失，无法解锁；请通过安全问题重设密码";
+constexpr const char* RESET_INSTEAD =
+    "密码已设置，但密码文件缺失，无法解锁；请通过安全问题重设密码";
 constexpr const char* KEYS_MISSING =
     "数据库已加密，但其密钥文件缺失，无法设置新密码；请从备份恢复数据目录中的密钥文件";
 const std::vector<std::string> KEY_FILES = {".tnk_master_key", ".tnk_salt",      ".tnk_dbkey",
@@ -317,8 +318,8 @@ TEST_P(AfterASetUpThatFailed, ARetrySetsUpBooksThatSurviveARestart) {
   restart();
   Answer failed = set_password({{"password", "20240101"}});
   ASSERT_FALSE(failed.ok);
-  EXPECT_TRUE(nlohmann::json::parse(failed.json).get<std::string>().starts_with(
-      failure_case.error_start))
+  EXPECT_TRUE(
+      nlohmann::json::parse(failed.json).get<std::string>().starts_with(failure_case.error_start))
       << failed.json;
   post_refused();
 
@@ -333,13 +334,13 @@ TEST_P(AfterASetUpThatFailed, ARetrySetsUpBooksThatSurviveARestart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AfterASetUpThatFailed,
-    testing::Combine(
-        testing::Values(
-            FailedSetUp{"salt", [](auto& t) { t.make_salt_a_folder(); },
-                        [](auto& t) { t.mend_salt(); }, "写入文件失败: "},
-            FailedSetUp{"database_key", [](auto& t) { t.block_protection_key(); },
-                        [](auto& t) { t.unblock_protection_key(); }, "CryptProtectData 失败: "}),
-        testing::Bool()),
+    testing::Combine(testing::Values(FailedSetUp{"salt", [](auto& t) { t.make_salt_a_folder(); },
+                                                 [](auto& t) { t.mend_salt(); }, "写入文件失败: "},
+                                     FailedSetUp{"database_key",
+                                                 [](auto& t) { t.block_protection_key(); },
+                                                 [](auto& t) { t.unblock_protection_key(); },
+                                                 "CryptProtectData 失败: "}),
+                     testing::Bool()),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) +
              (std::get<1>(info.param) ? "_restarted" : "_same_run");

@@ -216,12 +216,11 @@ INSTANTIATE_TEST_SUITE_P(
                 [](auto& key, auto&) { chmod(key.parent_path().c_str(), 0703); },
                 "CryptUnprotectData 失败: the folder {dir} of the protection key is open to "
                 "other users (mode 0703)"},
-        Refusal{"ProtectionFolderOfAnotherUser",
-                [](auto& key, auto&) {
-                  ASSERT_EQ(chown(key.parent_path().c_str(), 12345, 12345), 0);
-                },
-                "CryptUnprotectData 失败: the folder {dir} of the protection key belongs to "
-                "another user (uid 12345)"}),
+        Refusal{
+            "ProtectionFolderOfAnotherUser",
+            [](auto& key, auto&) { ASSERT_EQ(chown(key.parent_path().c_str(), 12345, 12345), 0); },
+            "CryptUnprotectData 失败: the folder {dir} of the protection key belongs to "
+            "another user (uid 12345)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProtectedKeyFile, ProtectingRefusesAnUntrustedKeyAndLeavesEverythingAsItWas) {

@@ -5,13 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -19,6 +14,7 @@
 #include "crypto/key_derivation.hpp"
 #include "crypto/key_wrap.hpp"
 #include "ledger/posting.hpp"
+#include "support/child_process.hpp"
 #include "support/data_dir.hpp"
 
 namespace tarnwick {
@@ -26,36 +22,25 @@ namespace {
 
 const std::string NEW_PASSWORD = "20240101";
 
-// The bridge over the test's data home, optionally under strace; the whole process group
-// is killed when dropped, so nothing outlives the case.
+std::vector<std::string> this_environment() {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
+  return env;
+}
+
+std::vector<std::string> bridge_command(std::vector<std::string> tracing) {
+  for (const char* arg : {TARNWICK_SERVE_PATH, "--port", "0"}) tracing.emplace_back(arg);
+  return tracing;
+}
+
+// The bridge over the test's data home, optionally under strace, in a process group of
+// its own that ends with it.
 class Bridge {
  public:
-  explicit Bridge(std::vector<std::string> tracing = {}) {
-    int out[2];
-    EXPECT_EQ(::pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-
-    std::vector<std::string> args = std::move(tracing);
-    for (const char* arg : {TARNWICK_SERVE_PATH, "--port", "0"}) args.emplace_back(arg);
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    EXPECT_EQ(posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    ::close(out[1]);
-
-    std::string line;
-    char c;
-    while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    ::close(out[0]);
+  explicit Bridge(std::vector<std::string> tracing = {})
+      : process_(bridge_command(std::move(tracing)), this_environment(),
+                 PIPE_STDOUT | OWN_PROCESS_GROUP) {
+    const std::string line = process_.first_line();
     const std::string prefix = "listening on http://127.0.0.1:";
     EXPECT_TRUE(line.starts_with(prefix)) << "the bridge did not start: " << line;
     if (!line.starts_with(prefix)) return;
@@ -64,20 +49,13 @@ class Bridge {
     client_->set_keep_alive(true);
     client_->set_read_timeout(60);
   }
-  ~Bridge() {
-    ::kill(-pid_, SIGKILL);
-    while (::waitpid(-pid_, nullptr, 0) > 0) {
-    }
-  }
-  Bridge(const Bridge&) = delete;
-  Bridge& operator=(const Bridge&) = delete;
 
   // The answer's status and body; nothing when the bridge died before answering.
   std::optional<std::pair<int, std::string>> call(const std::string& command,
                                                   const nlohmann::json& args = {}) {
     if (!client_) return std::nullopt;
-    auto result = client_->Post("/invoke/" + command,
-                                args.is_null() ? "{}" : args.dump(), "application/json");
+    auto result = client_->Post("/invoke/" + command, args.is_null() ? "{}" : args.dump(),
+                                "application/json");
     if (!result) return std::nullopt;
     return std::pair{result->status, result->body};
   }
@@ -88,7 +66,7 @@ class Bridge {
   }
 
  private:
-  pid_t pid_ = -1;
+  ChildProcess process_;
   std::unique_ptr<httplib::Client> client_;
 };
 
@@ -153,8 +131,8 @@ class KilledBridge : public DataDirTest,
     Bridge bridge;
     auto [old_opens, new_opens] = passwords_that_open();
     ASSERT_NE(old_opens, new_opens) << "old opens: " << old_opens << ", new opens: " << new_opens;
-    EXPECT_TRUE(bridge.succeeds("cmd_unlock",
-                                {{"password", old_opens ? KNOWN_PASSWORD : NEW_PASSWORD}}));
+    EXPECT_TRUE(
+        bridge.succeeds("cmd_unlock", {{"password", old_opens ? KNOWN_PASSWORD : NEW_PASSWORD}}));
     EXPECT_EQ(memos(bridge), std::vector<std::string>{"before"});
   }
 
@@ -166,8 +144,9 @@ class KilledBridge : public DataDirTest,
       if (!bridge.succeeds("cmd_unlock", {{"password", NEW_PASSWORD}})) {
         ASSERT_TRUE(bridge.succeeds("cmd_set_password", {{"password", NEW_PASSWORD}}));
       }
-      ASSERT_TRUE(bridge.succeeds("cmd_post_transaction",
-                                  {{"date", "2024-06-01"}, {"memo", "after"}, {"entries", ENTRIES}}));
+      ASSERT_TRUE(
+          bridge.succeeds("cmd_post_transaction",
+                          {{"date", "2024-06-01"}, {"memo", "after"}, {"entries", ENTRIES}}));
     }
     Bridge bridge;
     EXPECT_TRUE(bridge.succeeds("cmd_unlock", {{"password", NEW_PASSWORD}}));
@@ -201,7 +180,8 @@ const Flow FLOWS[] = {
       {"cmd_set_password", {{"password", NEW_PASSWORD}}}}},
     {"change",
      true,
-     {{"cmd_change_password", {{"currentPassword", KNOWN_PASSWORD}, {"newPassword", NEW_PASSWORD}}}}},
+     {{"cmd_change_password",
+       {{"currentPassword", KNOWN_PASSWORD}, {"newPassword", NEW_PASSWORD}}}}},
     {"reset",
      true,
      {{"cmd_forgot_password_reset",

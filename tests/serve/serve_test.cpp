@@ -1,17 +1,12 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -30,77 +25,13 @@ std::vector<std::string> environment_of(const std::filesystem::path& home,
   return env;
 }
 
-// The built tarnwick-serve over a data home of its own, stopped when dropped.
-class ServeProcess {
+// The built tarnwick-serve over a data home of its own.
+class ServeProcess : public ChildProcess {
  public:
   explicit ServeProcess(const std::filesystem::path& home,
-                        const std::vector<std::string>& settings = {}) {
-    int out[2], err[2];
-    EXPECT_EQ(::pipe(out), 0);
-    EXPECT_EQ(::pipe(err), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, err[0]);
-
-    std::vector<std::string> env = environment_of(home, settings);
-    std::vector<char*> envp;
-    for (auto& entry : env) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    char path[] = TARNWICK_SERVE_PATH;
-    char port_flag[] = "--port";
-    char any_port[] = "0";
-    char* argv[] = {path, port_flag, any_port, nullptr};
-    EXPECT_EQ(posix_spawn(&pid_, path, &actions, nullptr, argv, envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    ::close(err[1]);
-    stdout_ = out[0];
-    stderr_ = err[0];
-  }
-
-  ~ServeProcess() {
-    stop();
-    ::close(stdout_);
-    ::close(stderr_);
-  }
-
-  // The first line of standard output, waiting until it is written or the process ends.
-  std::string first_line() {
-    std::string line;
-    char c;
-    while (::read(stdout_, &c, 1) == 1 && c != '\n') line += c;
-    return line;
-  }
-
-  std::string rest_of_stderr() {
-    std::string text;
-    char buffer[256];
-    for (ssize_t got; (got = ::read(stderr_, buffer, sizeof buffer)) > 0;) text.append(buffer, got);
-    return text;
-  }
-
-  // The exit status, once the process has ended by itself.
-  int wait_for_exit() {
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  void stop() {
-    if (pid_ < 0) return;
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int stdout_ = -1;
-  int stderr_ = -1;
+                        const std::vector<std::string>& settings = {})
+      : ChildProcess({TARNWICK_SERVE_PATH, "--port", "0"}, environment_of(home, settings),
+                     PIPE_STDOUT | PIPE_STDERR) {}
 };
 
 struct Reply {
@@ -268,7 +199,7 @@ TEST_F(Serve, EndsWithTheStartUpStopMessage) {
   write_bytes(dir / ".tnk_dbkey", "\n");
   ServeProcess process(home_.path());
   EXPECT_EQ(process.first_line(), "");
-  EXPECT_EQ(process.wait_for_exit(), 1);
+  EXPECT_EQ(process.wait(), 1);
   EXPECT_EQ(process.rest_of_stderr(),
             "数据库密钥文件为空：" + (dir / ".tnk_dbkey").string() + "\n");
 }
@@ -283,7 +214,7 @@ TEST_F(Serve, PrintsNothingOfTheDatabaseEnginesOwnForAWrongKey) {
   write_bytes(dir / ".tnk_dbkey", std::string(64, '2'));
   ServeProcess process(home_.path());
   EXPECT_EQ(process.first_line(), "");
-  EXPECT_EQ(process.wait_for_exit(), 1);
+  EXPECT_EQ(process.wait(), 1);
   EXPECT_EQ(process.rest_of_stderr(),
             "无法打开加密数据库（密钥不匹配或数据库损坏）: file is not a database\n");
 }
