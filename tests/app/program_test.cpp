@@ -14,10 +14,8 @@
 #include <vector>
 
 #include "shell/embedded.hpp"
+#include "program_run.hpp"
 #include "support/child_process.hpp"
-#include "support/temp_dir.hpp"
-#include "support/xvfb.hpp"
-#include "x11_window.hpp"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -37,21 +35,6 @@ bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds lim
   return done();
 }
 
-std::vector<std::string> program_environment(const TempDir& home, bool with_display) {
-  std::vector<std::string> env = {
-      "HOME=" + home.path().string(),
-      "XDG_DATA_HOME=" + home.file("data"),
-      "XDG_CONFIG_HOME=" + home.file("config"),
-      "XDG_CACHE_HOME=" + home.file("cache"),
-      "PATH=" + std::string(std::getenv("PATH")),
-      // What WebKitGTK needs to run headless as root; the program never sets these.
-      "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1",
-      "WEBKIT_DISABLE_COMPOSITING_MODE=1",
-  };
-  if (with_display) env.push_back("DISPLAY=" + virtual_display().name());
-  return env;
-}
-
 // The built program over a home of its own, its standard error kept in a file there.
 class Program : public ChildProcess {
  public:
@@ -69,16 +52,6 @@ class Program : public ChildProcess {
 bool near(const Rgb& pixel, const Rgb& colour) {
   return std::abs(pixel.r - colour.r) < 12 && std::abs(pixel.g - colour.g) < 12 &&
          std::abs(pixel.b - colour.b) < 12;
-}
-
-void save_png(const std::vector<Rgb>& pixels, const fs::path& path) {
-  std::vector<guchar> rgb;
-  for (const auto& p : pixels) rgb.insert(rgb.end(), {guchar(p.r), guchar(p.g), guchar(p.b)});
-  GdkPixbuf* image = gdk_pixbuf_new_from_data(rgb.data(), GDK_COLORSPACE_RGB, FALSE, 8, WIDTH,
-                                              HEIGHT, WIDTH * 3, nullptr, nullptr);
-  fs::create_directories(path.parent_path());
-  gdk_pixbuf_save(image, path.c_str(), "png", nullptr, nullptr);
-  g_object_unref(image);
 }
 
 class ProgramRun : public ::testing::Test {
@@ -134,7 +107,7 @@ TEST_F(ProgramRun, OpensItsWindowAnswersThePageAndEndsWhenTheWindowCloses) {
       },
       30s);
   ASSERT_FALSE(pixels.empty());
-  save_png(pixels, ARTIFACTS / "tarnwick-window.png");
+  save_png(pixels, WIDTH, HEIGHT, ARTIFACTS / "tarnwick-window.png");
   EXPECT_TRUE(near(probe(), FIRST_RUN_BADGE))
       << "the page's call was not answered; see the screenshot in " << ARTIFACTS;
 

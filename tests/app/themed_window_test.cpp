@@ -19,10 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "program_run.hpp"
 #include "support/child_process.hpp"
-#include "support/temp_dir.hpp"
-#include "support/xvfb.hpp"
-#include "x11_window.hpp"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -171,31 +169,10 @@ std::string describe(const std::vector<Box>& boxes) {
 }
 
 void save_png(const Image& image, const std::string& name) {
-  std::vector<guchar> rgb;
-  for (const auto& p : image.pixels) rgb.insert(rgb.end(), {guchar(p.r), guchar(p.g), guchar(p.b)});
-  GdkPixbuf* pixbuf =
-      gdk_pixbuf_new_from_data(rgb.data(), GDK_COLORSPACE_RGB, FALSE, 8, image.width, image.height,
-                               image.width * 3, nullptr, nullptr);
-  fs::create_directories(ARTIFACTS);
-  gdk_pixbuf_save(pixbuf, (ARTIFACTS / (name + ".png")).c_str(), "png", nullptr, nullptr);
-  g_object_unref(pixbuf);
+  save_png(image.pixels, image.width, image.height, ARTIFACTS / (name + ".png"));
 }
 
 // ---- Processes -----------------------------------------------------------------
-
-std::vector<std::string> test_environment(const TempDir& home) {
-  return {
-      "HOME=" + home.path().string(),
-      "XDG_DATA_HOME=" + home.file("data"),
-      "XDG_CONFIG_HOME=" + home.file("config"),
-      "XDG_CACHE_HOME=" + home.file("cache"),
-      "PATH=" + std::string(std::getenv("PATH")),
-      "DISPLAY=" + virtual_display().name(),
-      // What WebKitGTK needs to run headless as root; the program never sets these.
-      "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1",
-      "WEBKIT_DISABLE_COMPOSITING_MODE=1",
-  };
-}
 
 std::string today() {
   const std::time_t now = std::time(nullptr);
@@ -207,7 +184,7 @@ std::string today() {
 // Sets the books up as a user would have done in an earlier run: a password and a month
 // with figures as large as the page must show.
 void set_up_books(const TempDir& home) {
-  ChildProcess serve({TARNWICK_SERVE_PATH, "--port", "0"}, test_environment(home), PIPE_STDOUT);
+  ChildProcess serve({TARNWICK_SERVE_PATH, "--port", "0"}, program_environment(home, true), PIPE_STDOUT);
   const std::string line = serve.first_line();
   const std::string prefix = "listening on http://127.0.0.1:";
   ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
@@ -242,7 +219,7 @@ class ThemedWindow : public ::testing::Test {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(set_up_books(home_));
     ASSERT_TRUE(x_.connected());
-    program_.emplace(std::vector<std::string>{TARNWICK_PROGRAM}, test_environment(home_));
+    program_.emplace(std::vector<std::string>{TARNWICK_PROGRAM}, program_environment(home_, true));
     for (auto waited = 0ms; !window_ && waited < 30s && program_->running(); waited += 100ms) {
       std::this_thread::sleep_for(100ms);
       window_ = x_.find_window("Tarnwick");
@@ -284,7 +261,7 @@ class ThemedWindow : public ::testing::Test {
 
   void xdotool(std::vector<std::string> args) {
     args.insert(args.begin(), "xdotool");
-    ChildProcess tool(args, test_environment(home_));
+    ChildProcess tool(args, program_environment(home_, true));
     EXPECT_EQ(tool.wait(), 0);
   }
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.hpp"
+#include "support/xvfb.hpp"
+#include "x11_window.hpp"
+
+// The environment the program runs in under test: a home of its own for its data,
+// configuration and cache, and the virtual display when it is to have one.
+inline std::vector<std::string> program_environment(const TempDir& home, bool with_display) {
+  std::vector<std::string> env = {
+      "HOME=" + home.path().string(),
+      "XDG_DATA_HOME=" + home.file("data"),
+      "XDG_CONFIG_HOME=" + home.file("config"),
+      "XDG_CACHE_HOME=" + home.file("cache"),
+      "PATH=" + std::string(std::getenv("PATH")),
+      // What WebKitGTK needs to run headless as root; the program never sets these.
+      "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1",
+      "WEBKIT_DISABLE_COMPOSITING_MODE=1",
+  };
+  if (with_display) env.push_back("DISPLAY=" + virtual_display().name());
+  return env;
+}
+
+// A window's pixels as a PNG file, kept as a test artifact.
+inline void save_png(const std::vector<Rgb>& pixels, int width, int height,
+                     const std::filesystem::path& path) {
+  std::vector<guchar> rgb;
+  for (const auto& p : pixels) rgb.insert(rgb.end(), {guchar(p.r), guchar(p.g), guchar(p.b)});
+  GdkPixbuf* image = gdk_pixbuf_new_from_data(rgb.data(), GDK_COLORSPACE_RGB, FALSE, 8, width,
+                                              height, width * 3, nullptr, nullptr);
+  std::filesystem::create_directories(path.parent_path());
+  gdk_pixbuf_save(image, path.c_str(), "png", nullptr, nullptr);
+  g_object_unref(image);
+}
