@@ -5,11 +5,12 @@
 #include <string>
 
 #include "app/data_directory.hpp"
+#include "app/data_directory_lock.hpp"
 #include "base/file_system.hpp"
 #include "base/stop.hpp"
 #include "base/text.hpp"
 #include "crypto/key_files.hpp"
-#include "crypto/password_pair.hpp"
+#include "crypto/key_journal.hpp"
 #include "crypto/posix_file.hpp"
 #include "crypto/protected_key_file.hpp"
 #include "crypto/protection_key.hpp"
@@ -25,15 +26,16 @@ void create_data_directory(const std::filesystem::path& dir) {
   ::mkdir(dir.c_str(), 0700);
 }
 
-// A crash of an earlier run may have left a key file's temporary copy, or a new password
-// pair before it took its names. A failure here is left for the unlock to report.
+// A crash of an earlier run may have left a key file's temporary copy, or a committed
+// change of the key files not yet in place. What cannot be finished stays in force
+// through the journal.
 void clear_up_after_a_crash(const std::filesystem::path& data_dir) {
   remove_leftover_temporaries(data_dir, WRITTEN_KEY_FILES);
   if (auto key = protection_key_path()) {
     const std::string key_name = key->filename();
     remove_leftover_temporaries(key->parent_path(), std::array<std::string_view, 1>{key_name});
   }
-  (void)finish_pending_password_pair(data_dir);
+  (void)finish_key_journal(data_dir);
 }
 
 Database open_first_run_database() {
@@ -68,11 +70,12 @@ Database open_database_file(const std::string& db_path, const std::string& key_t
 AppState init_app_state() {
   std::filesystem::path data_dir = data_directory();
   create_data_directory(data_dir);
+  if (auto held = hold_data_directory(data_dir); !held) stop_program(held.error());
   clear_up_after_a_crash(data_dir);
   std::string db_path = database_path(data_dir);
   std::filesystem::path key_path = data_dir / DB_KEY_FILE;
 
-  if (!entry_exists(key_path)) return AppState{data_dir, open_first_run_database(), {}};
+  if (!key_file_exists_in_force(key_path)) return AppState{data_dir, open_first_run_database(), {}};
   std::string key_text = read_database_key_text(key_path);
   return AppState{data_dir, open_database_file(db_path, key_text), {}};
 }

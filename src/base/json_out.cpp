@@ -3,10 +3,14 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/text.hpp"
+
 namespace tarnwick {
 
 void append_json_string(std::string& out, std::string_view text) {
   static constexpr char HEX[] = "0123456789abcdef";
+  // An error text may carry a path's own bytes; JSON carries only UTF-8.
+  if (!is_valid_utf8(text)) return append_json_string(out, decode_utf8_lossy(text));
   out += '"';
   for (char c : text) {
     switch (c) {

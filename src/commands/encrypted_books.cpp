@@ -5,7 +5,6 @@
 #include "commands/key_file_ops.hpp"
 #include "commands/master_key_files.hpp"
 #include "commands/state_frame.hpp"
-#include "crypto/protected_key_file.hpp"
 #include "db/database.hpp"
 
 namespace tarnwick {
@@ -32,6 +31,19 @@ Status connect(AppState& app, Database& opened) {
   return {};
 }
 
+// What the files that the changes name hold now, as changes that would put it back.
+Result<std::vector<KeyFileChange>> contents_in_force(const KeyFilePaths& files,
+                                                     const std::vector<KeyFileChange>& changes) {
+  std::vector<KeyFileChange> contents;
+  for (const auto& change : changes) {
+    const auto path = files.data_dir / change.name;
+    KeyFileChange content{change.name, std::nullopt};
+    if (key_file_exists_in_force(path)) content.content = TRY(read_file_bytes(path));
+    contents.push_back(std::move(content));
+  }
+  return contents;
+}
+
 }  // namespace
 
 Result<bool> books_on_file(AppState& app) { return TRY(lock_database(app.db))->on_file(); }
@@ -42,18 +54,20 @@ Result<bool> encrypted_books_exist(AppState& app) {
   return entry_exists(db_path) && !is_plaintext_database(db_path);
 }
 
-Status store_database_key(AppState& app, const KeyFilePaths& files, const Bytes& master_key) {
-  std::string key_text = database_key_text(master_key);
-  bool on_file = TRY(books_on_file(app));
-  TRY(write_key_file(files.dbkey, bytes_of(key_text)));
+Status commit_key_file_changes(AppState& app, const KeyFilePaths& files, const Bytes& master_key,
+                               const std::vector<KeyFileChange>& changes) {
+  const bool on_file = TRY(books_on_file(app));
+  std::vector<KeyFileChange> before;
+  if (!on_file) before = TRY(contents_in_force(files, changes));
+  auto committed = commit_key_files(files.data_dir, changes);
+  if (!committed) return fail("写入文件失败: " + committed.error());
   if (on_file) return {};
-  // A saved key that opens no file would stop every later start.
-  auto opened = open_books_file(app, key_text);
-  if (!opened) {
-    remove_file_quietly(files.dbkey);
-    return fail(opened.error());
-  }
-  return connect(app, *opened);
+  auto connected = [&]() -> Status {
+    auto opened = TRY(open_books_file(app, database_key_text(master_key)));
+    return connect(app, opened);
+  }();
+  if (!connected) (void)commit_key_files(files.data_dir, before);
+  return connected;
 }
 
 }  // namespace tarnwick

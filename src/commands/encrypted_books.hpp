@@ -1,9 +1,12 @@
 #pragma once
 
+#include <vector>
+
 #include "app/app_state.hpp"
 #include "base/result.hpp"
 #include "commands/key_file_paths.hpp"
 #include "crypto/bytes.hpp"
+#include "crypto/key_journal.hpp"
 
 namespace tarnwick {
 
@@ -14,10 +17,12 @@ Result<bool> books_on_file(AppState& app);
 // Whether encrypted books exist: connected, or lying in tarnwick.db.
 Result<bool> encrypted_books_exist(AppState& app);
 
-// Saves the database key text of the master key in .tnk_dbkey. While the books are still
-// the in-memory ones, the encrypted file that the key opens (migrated first when it is
-// plaintext, created when missing) is then connected in their place: once a password
-// exists nothing may be posted to memory.
-Status store_database_key(AppState& app, const KeyFilePaths& files, const Bytes& master_key);
+// Commits the key files that a flow changes for the master key, all at one point. Books
+// still in memory are then connected to the encrypted file that the key opens (migrated
+// first when it is plaintext, created when missing): once a password exists nothing may
+// be posted to memory. When that fails, the key files are put back as they were, since a
+// stored key that opens no file would stop every later start.
+Status commit_key_file_changes(AppState& app, const KeyFilePaths& files, const Bytes& master_key,
+                               const std::vector<KeyFileChange>& changes);
 
 }  // namespace tarnwick

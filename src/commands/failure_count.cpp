@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <limits>
+#include <string>
 
 #include "base/clock.hpp"
 #include "commands/key_file_ops.hpp"
@@ -21,12 +22,6 @@ timespec as_timespec(system_clock::time_point time) {
                   static_cast<long>((since_epoch - seconds).count())};
 }
 
-}  // namespace
-
-std::string too_many_attempts() {
-  return "尝试次数过多，请在 " + std::to_string(REFUSAL_PERIOD.count()) + " 秒后再试";
-}
-
 bool refusal_in_force(const std::filesystem::path& count_file) {
   struct stat info;
   if (::stat(count_file.c_str(), &info) != 0) return true;
@@ -41,7 +36,20 @@ bool refusal_in_force(const std::filesystem::path& count_file) {
   return now < last_failure + REFUSAL_PERIOD;
 }
 
-Status count_failure(const std::filesystem::path& count_file) {
+std::string too_many_attempts() {
+  return "尝试次数过多，请在 " + std::to_string(REFUSAL_PERIOD.count()) + " 秒后再试";
+}
+
+}  // namespace
+
+Status refuse_while_blocked(const std::filesystem::path& count_file) {
+  if (read_failed_attempts(count_file) >= MAX_FAILED_ATTEMPTS && refusal_in_force(count_file)) {
+    return fail(too_many_attempts());
+  }
+  return {};
+}
+
+Status record_attempt(const std::filesystem::path& count_file) {
   std::int32_t count = read_failed_attempts(count_file);
   if (count < std::numeric_limits<std::int32_t>::max()) ++count;
   auto written = write_file_atomically(count_file, bytes_of(std::to_string(count)));

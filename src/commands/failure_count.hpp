@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <string>
 
 #include "base/result.hpp"
 
@@ -14,15 +13,14 @@ namespace tarnwick {
 inline constexpr std::int32_t MAX_FAILED_ATTEMPTS = 5;
 inline constexpr std::chrono::seconds REFUSAL_PERIOD{300};
 
-// "尝试次数过多，请在 300 秒后再试".
-std::string too_many_attempts();
+// Refuses with "尝试次数过多，请在 300 秒后再试" while the count file holds MAX_FAILED_ATTEMPTS or
+// more and its last failure, its modification time, is less than the refusal period ago. A time in
+// the future (a clock set back) is moved to now first, so the refusal still lifts one period later.
+Status refuse_while_blocked(const std::filesystem::path& count_file);
 
-// Whether the count file's last failure, its modification time, is less than the refusal
-// period ago. A time in the future (a clock set back) is moved to now first, so the
-// refusal still lifts one period later.
-bool refusal_in_force(const std::filesystem::path& count_file);
-
-// One more failure in the count file, written whole; "写入失败: {}" when it cannot be.
-Status count_failure(const std::filesystem::path& count_file);
+// Records an attempt in the count file as one more failure before it is judged, so that
+// no guess is judged whose failure could not be recorded; a right one clears the file.
+// "写入失败: {}" when it cannot be written.
+Status record_attempt(const std::filesystem::path& count_file);
 
 }  // namespace tarnwick

@@ -7,27 +7,22 @@
 #include "base/text.hpp"
 #include "crypto/file_io.hpp"
 #include "crypto/key_files.hpp"
+#include "crypto/key_journal.hpp"
 
 namespace tarnwick {
 
 Result<Bytes> read_file_bytes(const std::filesystem::path& path) {
-  auto bytes = read_whole_file(path);
+  auto bytes = read_key_file_in_force(path);
   if (!bytes) return fail("读取文件失败: " + bytes.error());
   return bytes;
 }
 
 Result<std::string> read_file_text(const std::filesystem::path& path) {
-  auto bytes = read_whole_file(path);
+  auto bytes = read_key_file_in_force(path);
   if (!bytes) return fail("读取文件失败");
   std::string_view text = text_of(*bytes);
   if (auto error = utf8_error(text)) return fail("UTF-8 解码失败: " + *error);
   return std::string(text);
-}
-
-Status write_file_bytes(const std::filesystem::path& path, const Bytes& bytes) {
-  auto written = write_file_atomically(path, bytes);
-  if (!written) return fail("写入文件失败: " + written.error());
-  return {};
 }
 
 void remove_file_quietly(const std::filesystem::path& path) { ::unlink(path.c_str()); }

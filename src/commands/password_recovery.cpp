@@ -3,6 +3,7 @@
 #include "commands/key_file_ops.hpp"
 #include "commands/master_key_files.hpp"
 #include "commands/password_commands.hpp"
+#include "commands/password_guess.hpp"
 #include "commands/password_rule.hpp"
 #include "commands/state_frame.hpp"
 #include "crypto/digest.hpp"
@@ -13,22 +14,15 @@
 namespace tarnwick {
 namespace {
 
-// The answer is far easier to guess than the password and opens the books as well, so
-// wrong answers are counted and refused as wrong passwords are, without the waits.
-Status refuse_while_answers_are_blocked(const KeyFilePaths& files) {
-  if (read_failed_attempts(files.answer_attempts) >= MAX_FAILED_ATTEMPTS &&
-      refusal_in_force(files.answer_attempts)) {
-    return fail(too_many_attempts());
-  }
-  return {};
-}
-
-// The answer as received, not trimmed, against the stored hash, not trimmed either.
+// The answer as received, not trimmed, against the stored hash, not trimmed either. The
+// answer is far easier to guess than the password and opens the books as well, so each is
+// recorded and refused as a password is, without the waits.
 Status check_answer(const KeyFilePaths& files, const std::string& answer,
                     const std::string& stored_hash) {
-  if (sha256_hex(answer) == stored_hash) return {};
-  TRY(count_failure(files.answer_attempts));
-  return fail("安全问题答案错误");
+  TRY(record_attempt(files.answer_attempts));
+  if (sha256_hex(answer) != stored_hash) return fail("安全问题答案错误");
+  remove_file_quietly(files.answer_attempts);
+  return {};
 }
 
 }  // namespace
@@ -38,16 +32,13 @@ Result<bool> cmd_change_password(AppStateLock& state, const std::string& current
   auto app = TRY(lock_app_state(state));
   TRY(validate_password(new_password));
   KeyFilePaths files(app->data_dir);
-  TRY(finish_password_pair(files));
-  auto salt = TRY(read_file_bytes(files.salt));
-  auto current_key = derive_key(bytes_of(current_password), salt);
-  auto blob = TRY(read_file_bytes(files.master_key));
-  auto master_key = unwrap_key(blob, current_key);
+  TRY(wait_for_password_turn(files));
+  auto master_key = TRY(try_password(files, current_password));
   if (!master_key) return fail("当前密码错误");
-  TRY(write_password_pair(files, *master_key, new_password, generate_salt()));
-  TRY(store_database_key(*app, files, *master_key));
-  app->crypto.set_key(std::move(*master_key));
   remove_file_quietly(files.attempts);
+  auto changes = TRY(password_files(*master_key, new_password, generate_salt()));
+  TRY(commit_key_file_changes(*app, files, *master_key, changes));
+  app->crypto.set_key(std::move(*master_key));
   return true;
 }
 
@@ -60,7 +51,7 @@ Result<std::string> cmd_forgot_password_verify(AppStateLock& state,
                                                const std::string& security_answer) {
   auto app = TRY(lock_app_state(state));
   KeyFilePaths files(app->data_dir);
-  TRY(refuse_while_answers_are_blocked(files));
+  TRY(refuse_while_blocked(files.answer_attempts));
   auto hash = TRY(read_file_text(files.security_hash));
   if (hash.empty()) return fail("未设置安全问题");
   TRY(check_answer(files, security_answer, hash));
@@ -73,26 +64,23 @@ Result<bool> cmd_forgot_password_reset(AppStateLock& state, const std::string& s
                                        const std::optional<std::string>& new_security_answer) {
   auto app = TRY(lock_app_state(state));
   KeyFilePaths files(app->data_dir);
-  TRY(refuse_while_answers_are_blocked(files));
+  TRY(refuse_while_blocked(files.answer_attempts));
   TRY(validate_password(new_password));
   auto hash = TRY(read_file_text(files.security_hash));
   TRY(check_answer(files, security_answer, hash));
   auto recovery_key = derive_recovery_key(bytes_of(security_answer));
   auto recovery_blob = TRY(read_file_bytes(files.recovery));
   auto master_key = TRY(unwrap_key(recovery_blob, recovery_key));
-  TRY(write_password_pair(files, master_key, new_password, generate_salt()));
-  TRY(store_database_key(*app, files, master_key));
 
+  auto changes = TRY(password_files(master_key, new_password, generate_salt()));
   const std::string& answer = new_security_answer ? *new_security_answer : security_answer;
-  auto new_recovery_blob = TRY(wrap_for_recovery(master_key, answer));
-  TRY(write_file_bytes(files.recovery, new_recovery_blob));
-  TRY(write_file_bytes(files.security_hash, bytes_of(sha256_hex(answer))));
-  if (new_security_question && !new_security_question->empty()) {
-    TRY(write_file_bytes(files.security_question, bytes_of(*new_security_question)));
-  }
+  std::optional<std::string> question;
+  if (new_security_question && !new_security_question->empty()) question = new_security_question;
+  auto recovery = TRY(recovery_files(master_key, answer, question));
+  changes.insert(changes.end(), recovery.begin(), recovery.end());
+  TRY(commit_key_file_changes(*app, files, master_key, changes));
   app->crypto.set_key(std::move(master_key));
   remove_file_quietly(files.attempts);
-  remove_file_quietly(files.answer_attempts);
   return true;
 }
 

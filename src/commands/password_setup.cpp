@@ -1,6 +1,5 @@
 #include <openssl/evp.h>
 
-#include "base/file_system.hpp"
 #include "base/text.hpp"
 #include "commands/encrypted_books.hpp"
 #include "commands/key_file_ops.hpp"
@@ -9,7 +8,7 @@
 #include "commands/password_rule.hpp"
 #include "commands/state_frame.hpp"
 #include "crypto/constants.hpp"
-#include "crypto/digest.hpp"
+#include "crypto/key_journal.hpp"
 #include "crypto/random.hpp"
 
 namespace tarnwick {
@@ -25,8 +24,12 @@ constexpr const char* KEYS_MISSING =
     "数据库已加密，但其密钥文件缺失，无法设置新密码；请从备份恢复数据目录中的密钥文件";
 
 const char* refusal(const KeyFilePaths& files) {
-  if (entry_exists(files.master_key) && entry_exists(files.salt)) return ALREADY_SET_UP;
-  if (entry_exists(files.recovery) && entry_exists(files.security_hash)) return RESET_INSTEAD;
+  if (key_file_exists_in_force(files.master_key) && key_file_exists_in_force(files.salt)) {
+    return ALREADY_SET_UP;
+  }
+  if (key_file_exists_in_force(files.recovery) && key_file_exists_in_force(files.security_hash)) {
+    return RESET_INSTEAD;
+  }
   return KEYS_MISSING;
 }
 
@@ -38,46 +41,31 @@ std::string base64(const Bytes& bytes) {
   return out;
 }
 
-// The recovery files, when a question and a non-blank answer are given.
-Status write_recovery_files(const KeyFilePaths& files, const Bytes& master_key,
-                            const std::optional<std::string>& question,
-                            const std::optional<std::string>& answer) {
-  if (!question || !answer) return {};
+// The key files of a set-up: the password files, and the recovery files when a question
+// and a non-blank answer are given; the answer is kept trimmed.
+Result<std::vector<KeyFileChange>> set_up_files(const Bytes& master_key,
+                                                const std::string& password, const Bytes& salt,
+                                                const std::optional<std::string>& question,
+                                                const std::optional<std::string>& answer) {
+  auto files = TRY(password_files(master_key, password, salt));
+  if (!question || !answer) return files;
   std::string_view trimmed = trim_unicode_whitespace(*answer);
-  if (trimmed.empty()) return {};
-  auto blob = TRY(wrap_for_recovery(master_key, trimmed));
-  TRY(write_file_bytes(files.recovery, blob));
-  TRY(write_file_bytes(files.security_question, bytes_of(*question)));
-  TRY(write_file_bytes(files.security_hash, bytes_of(sha256_hex(trimmed))));
-  return {};
+  if (trimmed.empty()) return files;
+  auto recovery = TRY(recovery_files(master_key, trimmed, question));
+  files.insert(files.end(), recovery.begin(), recovery.end());
+  return files;
 }
 
-// A new master key for books that do not exist yet; the password files of a set-up that
-// never finished are replaced with the rest.
-Result<std::string> first_set_up(AppState& app, const KeyFilePaths& files,
-                                 const std::string& password,
-                                 const std::optional<std::string>& question,
-                                 const std::optional<std::string>& answer) {
-  Bytes master_key = random_bytes(KEY_LEN);
-  Bytes salt = random_bytes(SALT_LEN);
-  TRY(write_password_pair(files, master_key, password, salt));
-  TRY(store_database_key(app, files, master_key));
-  TRY(write_recovery_files(files, master_key, question, answer));
-  app.crypto.set_key(std::move(master_key));
-  remove_file_quietly(files.attempts);
-  return base64(salt);
-}
-
-// The books stay on the file they are on: the held master key is wrapped anew, so the
+// A new master key for books that do not exist yet, or the held one for books that do: a
+// new one would lock those away for good. Held, the master key is wrapped anew, so the
 // database key text, and with it the database, stays as it is.
-Result<std::string> set_up_again(AppState& app, const KeyFilePaths& files, const Bytes& master_key,
-                                 const std::string& password,
-                                 const std::optional<std::string>& question,
-                                 const std::optional<std::string>& answer) {
+Result<std::string> set_up(AppState& app, const KeyFilePaths& files, Bytes master_key,
+                           const std::string& password, const std::optional<std::string>& question,
+                           const std::optional<std::string>& answer) {
   Bytes salt = generate_salt();
-  TRY(write_password_pair(files, master_key, password, salt));
-  TRY(store_database_key(app, files, master_key));
-  TRY(write_recovery_files(files, master_key, question, answer));
+  auto changes = TRY(set_up_files(master_key, password, salt, question, answer));
+  TRY(commit_key_file_changes(app, files, master_key, changes));
+  app.crypto.set_key(std::move(master_key));
   remove_file_quietly(files.attempts);
   return base64(salt);
 }
@@ -89,14 +77,14 @@ Result<std::string> cmd_set_password(AppStateLock& state, const std::string& pas
                                      const std::optional<std::string>& security_answer) {
   auto app = TRY(lock_app_state(state));
   KeyFilePaths files(app->data_dir);
+  std::optional<Bytes> master_key;
   if (TRY(encrypted_books_exist(*app))) {
-    std::optional<Bytes> master_key = app->crypto.held_key_for_set_up();
+    master_key = app->crypto.held_key_for_set_up();
     if (!master_key) return fail(refusal(files));
-    TRY(validate_password(password));
-    return set_up_again(*app, files, *master_key, password, security_question, security_answer);
   }
   TRY(validate_password(password));
-  return first_set_up(*app, files, password, security_question, security_answer);
+  if (!master_key) master_key = random_bytes(KEY_LEN);
+  return set_up(*app, files, std::move(*master_key), password, security_question, security_answer);
 }
 
 }  // namespace tarnwick

@@ -17,13 +17,18 @@ Result<Bytes> read_whole_file(const std::filesystem::path& path) {
 }
 
 Status write_file_atomically(const std::filesystem::path& path, const Bytes& bytes) {
+  TRY(replace_file(path, bytes));
+  return sync_folder(path.has_parent_path() ? path.parent_path() : ".");
+}
+
+Status replace_file(const std::filesystem::path& path, const Bytes& bytes) {
   std::string temp_path = TRY(write_temporary_beside(path, bytes));
   if (std::rename(temp_path.c_str(), path.c_str()) != 0) {
     std::string cause = last_os_error_text();
     ::unlink(temp_path.c_str());
     return fail(cause);
   }
-  return sync_folder(path.has_parent_path() ? path.parent_path() : ".");
+  return {};
 }
 
 }  // namespace tarnwick

@@ -17,4 +17,7 @@ Result<Bytes> read_whole_file(const std::filesystem::path& path);
 // write leaves no temporary file behind.
 Status write_file_atomically(const std::filesystem::path& path, const Bytes& bytes);
 
+// The same up to the rename, which survives a crash only with the folder's next sync.
+Status replace_file(const std::filesystem::path& path, const Bytes& bytes);
+
 }  // namespace tarnwick

@@ -25,15 +25,18 @@ inline constexpr std::string_view FAILED_ATTEMPTS_FILE = ".tnk_attempts";
 // The count of wrong security answers, in the same form.
 inline constexpr std::string_view ANSWER_ATTEMPTS_FILE = ".tnk_answer_attempts";
 
-// A new .tnk_master_key and .tnk_salt while they are written, before they take their names.
-inline constexpr std::string_view PENDING_MASTER_KEY_FILE = ".tnk_master_key.pending";
-inline constexpr std::string_view PENDING_SALT_FILE = ".tnk_salt.pending";
+// The key files that change together, through the journal.
+inline constexpr std::array<std::string_view, 6> JOURNALED_KEY_FILES = {
+    MASTER_KEY_FILE,        SALT_FILE,       DB_KEY_FILE, RECOVERY_FILE,
+    SECURITY_QUESTION_FILE, ANSWER_HASH_FILE};
+// The journal of a change of the journaled key files while it is made.
+inline constexpr std::string_view KEY_JOURNAL_FILE = ".tnk_journal";
 
 // Every file of the data directory that the key writer writes.
-inline constexpr std::array<std::string_view, 10> WRITTEN_KEY_FILES = {
-    MASTER_KEY_FILE,         SALT_FILE,        DB_KEY_FILE,          RECOVERY_FILE,
-    SECURITY_QUESTION_FILE,  ANSWER_HASH_FILE, FAILED_ATTEMPTS_FILE, ANSWER_ATTEMPTS_FILE,
-    PENDING_MASTER_KEY_FILE, PENDING_SALT_FILE};
+inline constexpr std::array<std::string_view, 9> WRITTEN_KEY_FILES = {
+    MASTER_KEY_FILE,        SALT_FILE,        DB_KEY_FILE,          RECOVERY_FILE,
+    SECURITY_QUESTION_FILE, ANSWER_HASH_FILE, FAILED_ATTEMPTS_FILE, ANSWER_ATTEMPTS_FILE,
+    KEY_JOURNAL_FILE};
 
 // The count that the file's bytes hold: UTF-8 text, trimmed of Unicode white space,
 // a 32-bit decimal with an optional sign. Anything else counts as 0, since a damaged

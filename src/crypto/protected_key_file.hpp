@@ -17,9 +17,12 @@ struct KeyFile {
   bool is_protected;  // false for a legacy plain key file
 };
 
+// The file's bytes for the data: the header, then the data protected.
+Result<Bytes> protected_key_file_bytes(const Bytes& data);
 // Protects the data and replaces the file with header and blob.
 Status write_key_file(const std::filesystem::path& path, const Bytes& data);
-// The content, unprotected when the file carries the header; never trimmed or checked.
+// The content in force, unprotected when the file carries the header; never trimmed or
+// checked.
 Result<KeyFile> read_key_file(const std::filesystem::path& path);
 
 }  // namespace tarnwick

@@ -50,26 +50,42 @@ Status check_trusted(const struct stat& info, const fs::path& path) {
   return {};
 }
 
-// Whether the key's folder exists; an error when it does and is not the user's own.
-Result<bool> check_folder(const fs::path& folder) {
+// The key's folder, opened once so that what is checked is what is used: a link in its
+// place is refused, not followed. Nothing when there is no folder; an error when it is not
+// the user's own.
+Result<std::optional<Fd>> open_key_folder(const fs::path& folder) {
+  std::string what = "the folder " + folder.string() + " of the protection key";
+  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!dir.is_open()) {
+    if (errno == ENOENT) return std::nullopt;
+    const std::string cause = last_os_error_text();
+    struct stat entry {};
+    if (::lstat(folder.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+      return fail(what + " is a link, not a folder");
+    }
+    return fail("cannot examine the folder " + folder.string() + ": " + cause);
+  }
   struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0) {
-    if (errno == ENOENT) return false;
+  if (::fstat(dir.get(), &info) != 0) {
     return fail("cannot examine the folder " + folder.string() + ": " + last_os_error_text());
   }
-  std::string what = "the folder " + folder.string() + " of the protection key";
   TRY(check_owner(info, what));
   if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
     return fail(what + " is open to other users (mode " + octal_mode(info.st_mode) + ")");
   }
-  return true;
+  return std::optional<Fd>(std::move(dir));
 }
+
+// The folder as a path that leads to the opened folder itself, whatever its name now means.
+fs::path path_of(const Fd& folder) { return "/proc/self/fd/" + std::to_string(folder.get()); }
 
 // The key at path, or nothing when there is no file.
 Result<std::optional<Bytes>> read_key(const fs::path& path) {
-  if (!TRY(check_folder(path.parent_path()))) return std::nullopt;
+  auto folder = TRY(open_key_folder(path.parent_path()));
+  if (!folder) return std::nullopt;
   // Neither a link nor a pipe is followed or waited on; both are refused below.
-  Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  Fd file(::openat(folder->get(), path.filename().c_str(),
+                   O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (!file.is_open()) {
     if (errno == ENOENT) return std::nullopt;
     if (errno == ELOOP)
@@ -101,15 +117,21 @@ Status make_private_folder(const fs::path& folder) {
 }
 
 // The key is written whole under a temporary name and linked to its own name only then:
-// linking never replaces an existing key, and no reader ever sees a short one.
+// linking never replaces an existing key, and no reader ever sees a short one. Both go
+// through the folder that was checked.
 Result<Bytes> create_key(const fs::path& path) {
   TRY(make_private_folder(path.parent_path()));
+  auto folder = TRY(open_key_folder(path.parent_path()));
+  if (!folder) {
+    return fail("cannot create the protection key " + path.string() + ": its folder is gone");
+  }
+  const fs::path key_path = path_of(*folder) / path.filename();
   Bytes key = random_bytes(KEY_LEN);
-  auto temp_path = write_temporary_beside(path, key);
+  auto temp_path = write_temporary_beside(key_path, key);
   if (!temp_path) {
     return fail("cannot create the protection key " + path.string() + ": " + temp_path.error());
   }
-  int linked = ::link(temp_path->c_str(), path.c_str());
+  int linked = ::link(temp_path->c_str(), key_path.c_str());
   int link_error = errno;
   ::unlink(temp_path->c_str());
   if (linked != 0) {
@@ -118,7 +140,7 @@ Result<Bytes> create_key(const fs::path& path) {
     return fail("cannot create the protection key " + path.string() + ": " +
                 os_error_text(std::error_code(link_error, std::system_category())));
   }
-  auto synced = sync_folder(path.parent_path());
+  auto synced = sync_folder(path_of(*folder));
   if (!synced) {
     return fail("cannot create the protection key " + path.string() + ": " + synced.error());
   }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <map>
 #include <regex>
 
 #include "app/data_directory.hpp"
@@ -137,7 +138,7 @@ TEST_F(InitAppState, RemovesTheKeyWritersLeftoversAndNothingElse) {
   std::filesystem::create_directories(key_folder);
   const std::vector<std::filesystem::path> leftovers = {
       dir() / ".tnk_salt.tmp-a1B2c3", dir() / ".tnk_dbkey.tmp-ZZZZZZ",
-      dir() / ".tnk_master_key.pending.tmp-000000", key_folder / "protection.key.tmp-Qw3rTy"};
+      dir() / ".tnk_journal.tmp-000000", key_folder / "protection.key.tmp-Qw3rTy"};
   const std::vector<std::filesystem::path> others = {
       dir() / ".tnk_salt.tmp-a1B2c",       dir() / ".tnk_salt.tmp-a1B2c34",
       dir() / ".tnk_salt.tmp-a1B2c_",      dir() / "tarnwick.db.tmp-a1B2c3",
@@ -149,6 +150,34 @@ TEST_F(InitAppState, RemovesTheKeyWritersLeftoversAndNothingElse) {
   AppState app = init_app_state();
   for (const auto& path : leftovers) EXPECT_FALSE(std::filesystem::exists(path)) << path;
   for (const auto& path : others) EXPECT_TRUE(std::filesystem::exists(path)) << path;
+}
+
+// What a crash or a damaged disk left beside working key files never takes their place.
+TEST_F(InitAppState, AnEmptyOrGarbageLeftoverNeverReplacesWorkingKeyFiles) {
+  prepare_set_up(true);
+  auto key_files = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir())) {
+      if (entry.path().filename().string().starts_with(".tnk_") &&
+          entry.path().extension() != ".pending") {
+        files[entry.path().filename()] = read_bytes(entry.path());
+      }
+    }
+    return files;
+  };
+  const auto before = key_files();
+  const std::pair<const char*, std::string> leftovers[] = {
+      {".tnk_salt.pending", ""},
+      {".tnk_salt.pending", "not a salt"},
+      {".tnk_journal", ""},
+      {".tnk_journal", "TNKJRNL1 and then nothing that holds together"},
+  };
+  for (const auto& [name, content] : leftovers) {
+    SCOPED_TRACE(name + (" holding " + testing::PrintToString(content)));
+    write_bytes(dir() / name, content);
+    { AppState app = init_app_state(); }
+    EXPECT_EQ(key_files(), before);
+  }
 }
 
 using InitAppStateDeathTest = InitAppState;
@@ -231,6 +260,16 @@ INSTANTIATE_TEST_SUITE_P(
                                                                              key);
                                            },
                                            "the protection key @ is not a regular file"},
+                    UntrustedProtectionKey{"linked_folder",
+                                           [](const auto& key) {
+                                             const auto folder = key.parent_path();
+                                             std::filesystem::rename(folder,
+                                                                     folder.string() + ".real");
+                                             std::filesystem::create_directory_symlink(
+                                                 folder.string() + ".real", folder);
+                                           },
+                                           "the folder @ of the protection key is a link, not a "
+                                           "folder"},
                     UntrustedProtectionKey{
                         "open_folder",
                         [](const auto& key) { chmod(key.parent_path().c_str(), 0777); },

@@ -38,10 +38,10 @@ bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds lim
 // The built program over a home of its own, its standard error kept in a file there.
 class Program : public ChildProcess {
  public:
-  Program(const TempDir& home, bool with_display)
+  Program(const TempDir& home, bool with_display, const std::string& stderr_name = "stderr")
       : ChildProcess({TARNWICK_PROGRAM}, program_environment(home, with_display), 0,
-                     home.file("stderr")),
-        stderr_path_(home.file("stderr")) {}
+                     home.file(stderr_name)),
+        stderr_path_(home.file(stderr_name)) {}
 
   std::string standard_error() const { return read_bytes(stderr_path_); }
 
@@ -133,6 +133,22 @@ TEST_F(ProgramRun, AnEmptyDatabaseKeyFileStopsTheStartWithItsMessage) {
   EXPECT_EQ(program.standard_error(),
             "数据库密钥文件为空：" + (data_dir() / ".tnk_dbkey").string() + "\n");
   EXPECT_FALSE(fs::exists(data_dir() / "tarnwick.db"));
+}
+
+// A second window over the same books would undo the first one's key files.
+TEST_F(ProgramRun, ASecondStartOverTheSameFolderStopsWhileTheFirstRuns) {
+  Program first(home_, true);
+  X11Connection x(virtual_display().name());
+  ASSERT_TRUE(x.connected());
+  ASSERT_TRUE(wait_until([&] { return x.find_window("Tarnwick") || !first.running(); }, 30s))
+      << first.standard_error();
+  ASSERT_TRUE(first.running()) << first.standard_error();
+
+  Program second(home_, true, "second-stderr");
+  EXPECT_EQ(second.exit_status(30s), 1);
+  EXPECT_EQ(second.standard_error(),
+            "Tarnwick 已在运行，数据目录正被使用：" + data_dir().string() + "\n");
+  EXPECT_TRUE(first.running());
 }
 
 TEST_F(ProgramRun, WithoutADisplayTheBuildFailureStopsTheStart) {

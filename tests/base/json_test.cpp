@@ -29,6 +29,24 @@ TEST(JsonOut, EscapesQuotesBackslashesAndControlCharactersOnly) {
   for (const auto& c : cases) EXPECT_EQ(json_string(c.text), c.json) << c.json;
 }
 
+// Whatever a text holds, an answer stays valid JSON: a byte that is no UTF-8 reads U+FFFD.
+TEST(JsonOut, ReplacesWhatIsNotUtf8WithTheReplacementCharacter) {
+  struct Case {
+    std::string text;
+    std::string json;
+  };
+  const Case cases[] = {
+      {"/home/\xff/key", "\"/home/\xef\xbf\xbd/key\""},
+      {"\xc3", "\"\xef\xbf\xbd\""},
+      {"a\"\xe6\x88\n", "\"a\\\"\xef\xbf\xbd\\n\""},
+      {"\xed\xa0\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(json_string(c.text), c.json) << c.json;
+    EXPECT_TRUE(nlohmann::json::parse(json_string(c.text), nullptr, false).is_string());
+  }
+}
+
 TEST(JsonOut, FloatsReadBackAsTheSameDoubleAndNonFiniteAsNull) {
   struct Case {
     double value;

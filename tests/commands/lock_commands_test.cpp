@@ -150,10 +150,15 @@ TEST_F(LockCommands, ADamagedKeyBlobCountsAsAWrongPassword) {
   EXPECT_EQ(read(".tnk_attempts"), "1");
 }
 
-TEST_F(LockCommands, ACountThatCannotBeWrittenIsReportedInsteadOfTheWrongPassword) {
+// A password whose failure could not be recorded is not tried, the right one neither.
+TEST_F(LockCommands, ACountThatCannotBeWrittenIsReportedAndNoPasswordIsTried) {
   locked_set_up();
   std::filesystem::create_directories(dir() / ".tnk_attempts" / "in the way");
-  EXPECT_EQ(unlock("20000102"), failure("写入失败: Is a directory (os error 21)"));
+  for (int attempt = 0; attempt < 7; ++attempt) {
+    EXPECT_EQ(unlock("20000102"), failure("写入失败: Is a directory (os error 21)"));
+  }
+  EXPECT_EQ(unlock(KNOWN_PASSWORD), failure("写入失败: Is a directory (os error 21)"));
+  EXPECT_EQ(is_unlocked(), success("false"));
 }
 
 TEST_F(LockCommands, LockForgetsTheKeyAndKeepsTheBooksOpen) {

@@ -47,19 +47,35 @@ class PasswordRecovery : public DataDirTest {
   std::unique_ptr<AppStateLock> state_;
 };
 
-TEST_F(PasswordRecovery, AWrongCurrentPasswordIsNeitherCountedNorSlowedDown) {
-  write(".tnk_attempts", bytes_of("3"));
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    EXPECT_EQ(call("cmd_change_password",
-                   {{"currentPassword", "20000102"}, {"newPassword", NEW_PASSWORD}}),
-              failure("当前密码错误"));
-  }
-  EXPECT_EQ(read(".tnk_attempts"), "3");
-  EXPECT_TRUE(clock_.sleeps().empty());
+// The current password is a guess as much as an unlock's: counted, waited for, refused.
+TEST_F(PasswordRecovery, TheChangeTakesAGuessOnlyAsTheUnlockDoes) {
+  auto change = [&](const std::string& current) {
+    return call("cmd_change_password",
+                {{"currentPassword", current}, {"newPassword", NEW_PASSWORD}});
+  };
+  EXPECT_EQ(change("20000102"), failure("当前密码错误"));
+  EXPECT_EQ(read(".tnk_attempts"), "1");
+  EXPECT_EQ(change("20000103"), failure("当前密码错误"));
+  EXPECT_EQ(read(".tnk_attempts"), "2");
+  EXPECT_EQ(clock_.sleeps(), std::vector<std::chrono::milliseconds>{seconds(2)});
+
+  write(".tnk_attempts", bytes_of("5"));
+  const auto fifth = modified(".tnk_attempts");
+  clock_.set_now(fifth + seconds(299));
+  EXPECT_EQ(change(KNOWN_PASSWORD), REFUSED);
+  EXPECT_EQ(call("cmd_unlock", {{"password", KNOWN_PASSWORD}}), REFUSED);
+  EXPECT_EQ(call("cmd_is_unlocked"), success("false"));
+  EXPECT_EQ(read(".tnk_attempts"), "5");
+
+  clock_.set_now(fifth + seconds(300));
+  EXPECT_EQ(change(KNOWN_PASSWORD), success("true"));
+  EXPECT_FALSE(exists(".tnk_attempts"));
+  EXPECT_EQ(clock_.sleeps(), std::vector<std::chrono::milliseconds>{seconds(2)});
 }
 
 TEST_F(PasswordRecovery, AChangeRewrapsTheSameMasterKeyAndUnlocks) {
   write(".tnk_attempts", bytes_of("5"));
+  clock_.set_now(modified(".tnk_attempts") + seconds(300));
   const std::string old_salt = read(".tnk_salt");
   const std::string old_blob = read(".tnk_master_key");
   const std::string recovery = read(".tnk_recovery");
@@ -76,6 +92,36 @@ TEST_F(PasswordRecovery, AChangeRewrapsTheSameMasterKeyAndUnlocks) {
   EXPECT_EQ(verify(KNOWN_ANSWER), success(nlohmann::json(KNOWN_QUESTION).dump()));
 
   expect_restart_unlocks_with(NEW_PASSWORD);
+}
+
+// A leftover that cannot be removed blocks no unlock, and no change is half done over it.
+TEST_F(PasswordRecovery, ALeftoverThatCannotBeRemovedBlocksNoUnlock) {
+  std::filesystem::create_directories(dir() / ".tnk_journal" / "x");
+  state_ = start();
+  EXPECT_EQ(call("cmd_unlock", {{"password", KNOWN_PASSWORD}}), success("true"));
+  EXPECT_EQ(call("cmd_change_password",
+                 {{"currentPassword", KNOWN_PASSWORD}, {"newPassword", NEW_PASSWORD}}),
+            failure("写入文件失败: Is a directory (os error 21)"));
+  expect_restart_unlocks_with(KNOWN_PASSWORD);
+}
+
+// Once committed, a reset stands even where a key file cannot yet take its new content;
+// the next start that can, puts it there.
+TEST_F(PasswordRecovery, AKeyFileThatCannotBeReplacedDoesNotUndoACommittedReset) {
+  std::filesystem::remove(file(".tnk_squestion"));
+  std::filesystem::create_directories(dir() / ".tnk_squestion" / "in the way");
+  EXPECT_EQ(reset({{"securityAnswer", KNOWN_ANSWER},
+                   {"newSecurityQuestion", "新问题"},
+                   {"newSecurityAnswer", "新答案"}}),
+            success("true"));
+  EXPECT_EQ(call("cmd_get_security_question"), success(R"("新问题")"));
+  expect_restart_unlocks_with(NEW_PASSWORD);
+  EXPECT_EQ(verify("新答案"), success(R"("新问题")"));
+
+  std::filesystem::remove_all(dir() / ".tnk_squestion");
+  state_ = start();
+  EXPECT_EQ(read(".tnk_squestion"), "新问题");
+  EXPECT_FALSE(exists(".tnk_journal"));
 }
 
 TEST_F(PasswordRecovery, TheNewPasswordIsCheckedBeforeAnyFileIsRead) {

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "crypto/file_size_limit.hpp"
 #include "db/sqlite.hpp"
 #include "invoke.hpp"
 #include "ledger/posting.hpp"
@@ -38,6 +39,18 @@ class PasswordSetUp : public DataDirTest {
   }
   Answer set_password(const nlohmann::json& args) { return call("cmd_set_password", args); }
   void restart() { state_ = start(); }
+
+  // Books of an earlier version that knew no password, with one posting.
+  void make_plaintext_books() {
+    std::filesystem::create_directories(dir());
+    auto conn = Connection::open(db_path());
+    ASSERT_TRUE(conn.has_value());
+    Database plain{Guarded<Connection>(std::move(*conn))};
+    ASSERT_TRUE(init_schema(plain).has_value());
+    auto kept = post_transaction(**plain.conn.lock(), "2023-01-01", "kept",
+                                 {{1, 5.0, 0.0, std::nullopt}, {7, 0.0, 5.0, std::nullopt}});
+    ASSERT_TRUE(kept.has_value()) << kept.error();
+  }
 
   // The database key text that .tnk_dbkey protects.
   std::string stored_key_text() {
@@ -109,20 +122,33 @@ TEST_F(PasswordSetUp, AFirstSetUpMovesTheBooksOntoTheEncryptedFileAndUnlocks) {
 }
 
 TEST_F(PasswordSetUp, ThePlaintextBooksOfAnEarlierVersionAreEncryptedWithTheirRows) {
-  {
-    std::filesystem::create_directories(dir());
-    auto conn = Connection::open(db_path());
-    ASSERT_TRUE(conn.has_value());
-    Database plain{Guarded<Connection>(std::move(*conn))};
-    ASSERT_TRUE(init_schema(plain).has_value());
-    auto kept = post_transaction(**plain.conn.lock(), "2023-01-01", "kept",
-                                 {{1, 5.0, 0.0, std::nullopt}, {7, 0.0, 5.0, std::nullopt}});
-    ASSERT_TRUE(kept.has_value()) << kept.error();
-  }
+  make_plaintext_books();
   restart();
   ASSERT_TRUE(set_password({{"password", "20240615"}}).ok);
   EXPECT_FALSE(is_plaintext_database(db_path()));
   EXPECT_FALSE(exists("tarnwick.db.enc"));
+  EXPECT_EQ(memos(), std::vector<std::string>{"kept"});
+}
+
+// Books that cannot be moved onto the encrypted file leave no password that would open
+// nothing: the key files are put back as they were, and a later set-up works.
+TEST_F(PasswordSetUp, ASetUpWhoseBooksCannotBeEncryptedLeavesTheKeyFilesAsTheyWere) {
+  make_plaintext_books();
+  restart();
+  const auto before = key_files();
+  {
+    FileSizeLimit disk_full_for_the_books(16 * 1024);
+    Answer failed = set_password(
+        {{"password", "20240615"}, {"securityQuestion", "问"}, {"securityAnswer", "答"}});
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed, failure("加密迁移失败: disk I/O error"));
+  }
+  EXPECT_EQ(key_files(), before);
+  EXPECT_FALSE(exists(".tnk_journal"));
+  EXPECT_TRUE(is_plaintext_database(db_path()));
+  post_refused();
+
+  ASSERT_TRUE(set_password({{"password", "20240615"}}).ok);
   EXPECT_EQ(memos(), std::vector<std::string>{"kept"});
 }
 
@@ -304,8 +330,9 @@ void PrintTo(const FailedSetUp& c, std::ostream* out) { *out << c.name; }
 class AfterASetUpThatFailed : public PasswordSetUp,
                               public testing::WithParamInterface<std::tuple<FailedSetUp, bool>> {
  public:
-  void make_salt_a_folder() { std::filesystem::create_directories(file(".tnk_salt") + "/x"); }
-  void mend_salt() { std::filesystem::remove_all(file(".tnk_salt")); }
+  // A folder where the journal belongs: nothing can be committed.
+  void block_journal() { std::filesystem::create_directories(file(".tnk_journal") + "/x"); }
+  void unblock_journal() { std::filesystem::remove_all(file(".tnk_journal")); }
   // No protection key can be made where a plain file stands for the configuration folder.
   void block_protection_key() { write_bytes(config_home(), "not a folder"); }
   void unblock_protection_key() { std::filesystem::remove(config_home()); }
@@ -334,8 +361,9 @@ TEST_P(AfterASetUpThatFailed, ARetrySetsUpBooksThatSurviveARestart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AfterASetUpThatFailed,
-    testing::Combine(testing::Values(FailedSetUp{"salt", [](auto& t) { t.make_salt_a_folder(); },
-                                                 [](auto& t) { t.mend_salt(); }, "写入文件失败: "},
+    testing::Combine(testing::Values(FailedSetUp{"journal", [](auto& t) { t.block_journal(); },
+                                                 [](auto& t) { t.unblock_journal(); },
+                                                 "写入文件失败: Is a directory (os error 21)"},
                                      FailedSetUp{"database_key",
                                                  [](auto& t) { t.block_protection_key(); },
                                                  [](auto& t) { t.unblock_protection_key(); },

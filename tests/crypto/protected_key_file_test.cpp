@@ -216,6 +216,15 @@ INSTANTIATE_TEST_SUITE_P(
                 [](auto& key, auto&) { chmod(key.parent_path().c_str(), 0703); },
                 "CryptUnprotectData 失败: the folder {dir} of the protection key is open to "
                 "other users (mode 0703)"},
+        // The folder that is checked is the folder that is used: a link is neither.
+        Refusal{"ProtectionFolderALink",
+                [](auto& key, auto&) {
+                  const fs::path folder = key.parent_path();
+                  fs::rename(folder, folder.string() + ".real");
+                  fs::create_directory_symlink(folder.string() + ".real", folder);
+                },
+                "CryptUnprotectData 失败: the folder {dir} of the protection key is a link, not "
+                "a folder"},
         Refusal{
             "ProtectionFolderOfAnotherUser",
             [](auto& key, auto&) { ASSERT_EQ(chown(key.parent_path().c_str(), 12345, 12345), 0); },

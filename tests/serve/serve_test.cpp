@@ -54,6 +54,8 @@ class Serve : public testing::Test {
     ASSERT_TRUE(line.starts_with(prefix) && line.ends_with("/")) << line;
     int port = std::stoi(line.substr(prefix.size()));
     client_ = std::make_unique<httplib::Client>("127.0.0.1", port);
+    // A password call takes seconds on a loaded machine.
+    client_->set_read_timeout(120);
   }
 
   Reply post(const std::string& command, const std::string& body,
@@ -107,6 +109,22 @@ TEST_F(Serve, AnswersEveryMalformedBodyWith400AndAJsonString) {
     EXPECT_TRUE(text.is_string()) << body << " answered " << reply.body;
   }
   EXPECT_EQ(post("cmd_\xff", "{}"), (Reply{404, "\"Command cmd_\xef\xbf\xbd not found\""}));
+}
+
+TEST_F(Serve, AnswersAnErrorTextWithAPathThatIsNotUtf8AsValidJson) {
+  const auto config = home_.path() / "config\xff";
+  std::filesystem::create_directories(config);
+  write_bytes(config / "com.pellorin.tarnwick", "where the protection key's folder belongs");
+  start({"XDG_CONFIG_HOME=" + config.string()});
+  Reply reply = post("cmd_set_password", R"({"password":"20000101"})");
+  EXPECT_EQ(reply.status, 400);
+  auto text = nlohmann::json::parse(reply.body, nullptr, false);
+  ASSERT_TRUE(text.is_string()) << reply.body;
+  EXPECT_TRUE(text.get<std::string>().starts_with("CryptProtectData 失败: ")) << reply.body;
+  EXPECT_NE(text.get<std::string>().find(home_.path().string() +
+                                         "/config\xef\xbf\xbd/com.pellorin.tarnwick"),
+            std::string::npos)
+      << reply.body;
 }
 
 TEST_F(Serve, ServesThePageFilesFromTheEmbeddedTableByTheWindowsLookup) {

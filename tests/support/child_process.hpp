@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -43,6 +45,9 @@ class ChildProcess {
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     if (options & OWN_PROCESS_GROUP) {
+      // What the group's first process starts comes back to the test when it dies, so
+      // that the whole group can be waited for.
+      ::prctl(PR_SET_CHILD_SUBREAPER, 1);
       posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
       posix_spawnattr_setpgroup(&attributes, 0);
     }
@@ -64,10 +69,14 @@ class ChildProcess {
     stderr_ = err[0];
   }
   ~ChildProcess() {
-    // The group may outlive its first process.
-    if (group_ > 0) ::kill(-group_, SIGKILL);
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+    // The group may outlive its first process; it has ended, and released what it held,
+    // only once every member is reaped.
+    if (group_ > 0) {
+      ::kill(-group_, SIGKILL);
+      while (::waitpid(-group_, nullptr, 0) > 0 || errno == EINTR) {
+      }
+    } else if (pid_ > 0) {
       ::waitpid(pid_, nullptr, 0);
     }
     for (int fd : {stdout_, stderr_}) {
@@ -93,6 +102,8 @@ class ChildProcess {
     }
     return text;
   }
+
+  pid_t pid() const { return pid_; }
 
   bool running() {
     int status = 0;
