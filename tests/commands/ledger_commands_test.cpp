@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "support/sql.hpp"
 #include "unlocked_books.hpp"
 
 namespace tarnwick {
@@ -151,6 +152,47 @@ TEST_F(LedgerCommands, ReportsAreWrittenMemberByMemberInTheirOrder) {
   EXPECT_EQ(value("cmd_get_trial_balance", R"({"asOf":"2024-06-05"})")[0],
             R"({"account_code":"1000","account_name":"现金","account_type":"asset",)"
             R"("debit_balance":800.0,"credit_balance":0.0})"_json);
+}
+
+// What no command makes but an edited file can hold: a chain of accounts 30,000 deep,
+// and two accounts that are each other's parent. The file is read again at every start.
+TEST_F(LedgerCommands, ReportsAnswerOverAnyStoredTreeAtEveryStart) {
+  constexpr int DEPTH = 30000;
+  constexpr int DEEPEST = 15 + DEPTH;  // ids 16 onward, each the child of the one before
+  {
+    auto app = state().lock();
+    auto conn = (*app)->db.conn.lock();
+    execute(**conn,
+            "WITH RECURSIVE level(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM level WHERE n < " +
+                std::to_string(DEPTH) +
+                ") INSERT INTO accounts (code, name, type, parent_id) "
+                "SELECT 'L' || n, 'level ' || n, 'asset', CASE n WHEN 1 THEN 2 ELSE n + 14 END "
+                "FROM level");
+    execute(**conn,
+            "INSERT INTO accounts (code, name, type, parent_id) VALUES "
+            "('C1', 'one', 'asset', 1), ('C2', 'two', 'asset', 1);"
+            "UPDATE accounts SET parent_id = (SELECT id FROM accounts other WHERE other.code = "
+            "CASE accounts.code WHEN 'C1' THEN 'C2' ELSE 'C1' END) WHERE code IN ('C1', 'C2')");
+  }
+  ASSERT_TRUE(call("cmd_post_transaction", R"({"date":"2024-06-01","memo":"","entries":)" +
+                                               lines(DEEPEST, OPENING, 5) + "}")
+                  .ok);
+
+  auto expect_reports_answer = [&] {
+    auto trial = value("cmd_get_trial_balance");
+    ASSERT_EQ(trial.size(), 2u) << trial;
+    EXPECT_EQ(trial[0]["account_code"], "1100");  // the deepest entry counts at the top
+    EXPECT_EQ(trial[0]["debit_balance"], 5.0);
+    EXPECT_EQ(value("cmd_get_balance_sheet", R"({"asOf":"2024-06-30"})")["total_assets"], 5.0);
+    EXPECT_EQ(
+        value("cmd_get_income_summary", R"({"from":"2024-06-01","to":"2024-06-30"})")["net_income"],
+        0.0);
+    EXPECT_EQ(value("cmd_get_dashboard")["account_count"], DEEPEST + 2);
+  };
+  expect_reports_answer();
+  state_ = start();
+  (*state_->lock())->crypto.set_key(KNOWN_MASTER_KEY);
+  expect_reports_answer();
 }
 
 TEST_F(LedgerCommands, SubtypesNeedNoStateAndUnknownCategoriesAnswerAnEmptyList) {
