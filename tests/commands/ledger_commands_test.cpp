@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "support/sql.hpp"
 #include "unlocked_books.hpp"
@@ -62,6 +64,30 @@ TEST_F(LedgerCommands, AnswersTheEnginesTextsUnchanged) {
   EXPECT_EQ(value("cmd_get_transactions").size(), 0u);
 }
 
+// The amount members of an answer that hold no number: JSON has only null for a total
+// that overflowed or is not a number.
+void collect_missing_amounts(const nlohmann::json& value, std::vector<std::string>& missing) {
+  if (value.is_array()) {
+    for (const auto& element : value) collect_missing_amounts(element, missing);
+  }
+  if (!value.is_object()) return;
+  for (const auto& [key, member] : value.items()) {
+    bool amount = key == "balance" || key.ends_with("_balance") || key.ends_with("_amount") ||
+                  key.starts_with("total_") || key.starts_with("net_") ||
+                  key.ends_with("_this_month");
+    if (amount && !member.is_number()) missing.push_back(key);
+    collect_missing_amounts(member, missing);
+  }
+}
+
+const char* const REPORTS[][2] = {
+    {"cmd_get_accounts", "{}"},
+    {"cmd_get_trial_balance", "{}"},
+    {"cmd_get_balance_sheet", R"({"asOf":"2024-06-30"})"},
+    {"cmd_get_income_summary", R"({"from":"2024-06-01","to":"2024-06-30"})"},
+    {"cmd_get_dashboard", "{}"},
+};
+
 TEST_F(LedgerCommands, RefusesTotalsThatOverflowOrLoseALineAndTheReportsStillAnswer) {
   struct Case {
     const char* entries;
@@ -74,6 +100,10 @@ TEST_F(LedgerCommands, RefusesTotalsThatOverflowOrLoseALineAndTheReportsStillAns
        "借贷不平衡：借方 inf，贷方 inf，差额 nan"},
       {"[[1,1e17,1e17,null],[7,0,2.5,null]]",
        "借贷不平衡：借方 100000000000000000.00，贷方 100000000000000000.00，差额 -2.50"},
+      // Balanced, but two such postings would leave totals beyond the largest double.
+      {"[[1,1e308,0,null],[7,0,1e308,null]]", "借贷金额不能超过 999999999999.99"},
+      {"[[1,1e308,0,null],[7,0,1e308,null]]", "借贷金额不能超过 999999999999.99"},
+      {"[[1,1e12,0,null],[7,0,1e12,null]]", "借贷金额不能超过 999999999999.99"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(call("cmd_post_transaction",
@@ -82,9 +112,17 @@ TEST_F(LedgerCommands, RefusesTotalsThatOverflowOrLoseALineAndTheReportsStillAns
         << c.entries;
   }
   EXPECT_EQ(call("cmd_get_transactions"), success("[]"));
-  for (const char* name : {"cmd_get_accounts", "cmd_get_trial_balance", "cmd_get_dashboard"}) {
-    EXPECT_TRUE(call(name).ok) << name;
+
+  ASSERT_TRUE(call("cmd_post_transaction",
+                   R"({"date":"2024-06-01","memo":"","entries":)"
+                   R"([[1,999999999999.99,0,null],[7,0,999999999999.99,null]]})")
+                  .ok);
+  for (const auto& [name, args] : REPORTS) {
+    std::vector<std::string> missing;
+    collect_missing_amounts(value(name, args), missing);
+    EXPECT_EQ(missing, std::vector<std::string>{}) << name;
   }
+  EXPECT_EQ(value("cmd_get_trial_balance")[0]["debit_balance"], 999999999999.99);
 }
 
 TEST_F(LedgerCommands, AccountBalancesIncludeEveryDescendantAndSkipVoidedTransactions) {
