@@ -195,6 +195,14 @@ describe('the form on the sample backend', () => {
   });
 });
 
+// The form over the command layer, opened from the dashboard once it has loaded.
+async function openNativeForm(page) {
+  await page.goto(env.server.url);
+  await waitForView(page, '.stat-card');
+  await page.evaluate(() => showView('new-transaction'));
+  await waitForView(page, '#entries-container');
+}
+
 describe('posting and voiding over the command layer', () => {
   let setUp = false;
   async function unlocked() {
@@ -261,10 +269,7 @@ describe('posting and voiding over the command layer', () => {
     await unlocked();
     await withPage(env.browser, { native: true }, async (page) => {
       const sent = recordCalls(page, 'cmd_post_transaction');
-      await page.goto(env.server.url);
-      await waitForView(page, '.stat-card');
-      await page.evaluate(() => showView('new-transaction'));
-      await waitForView(page, '#entries-container');
+      await openNativeForm(page);
       const tomorrow = localDate(1);
       await page.fill('#tx-date', tomorrow);
       await page.fill('#tx-memo', '  ');
@@ -319,10 +324,7 @@ describe('posting and voiding over the command layer', () => {
     await unlocked();
     await withPage(env.browser, { native: true }, async (page) => {
       const sent = recordCalls(page, 'cmd_post_transaction');
-      await page.goto(env.server.url);
-      await waitForView(page, '.stat-card');
-      await page.evaluate(() => showView('new-transaction'));
-      await waitForView(page, '#entries-container');
+      await openNativeForm(page);
       await page.fill('#tx-memo', 'limit');
       await page.selectOption(`${row(1)} .entry-account`, '2');
       await page.selectOption(`${row(2)} .entry-account`, '7');
