@@ -81,6 +81,17 @@ void list_all_transactions(benchmark::State& state) {
   for (auto _ : state) keep(state, list_transactions(ledger.conn(), std::nullopt, false));
 }
 
+// Chains of accounts by depth, made on first use and closed in main like the ledgers.
+std::map<int, std::unique_ptr<Ledger>> chains;
+
+// The trial balance over one account with a chain of descendants: the walk and the
+// balance query should grow with the depth, not with its square.
+void trial_balance_deep_tree(benchmark::State& state) {
+  auto& ledger = chains[static_cast<int>(state.range(0))];
+  if (!ledger) ledger = Ledger::chain(static_cast<int>(state.range(0)));
+  for (auto _ : state) keep(state, get_trial_balance(ledger->conn(), std::nullopt));
+}
+
 // Runs last for each size and takes its postings out again, so the other benchmarks
 // see the generated ledger only.
 void post_transaction_3_lines(benchmark::State& state) {
@@ -111,6 +122,12 @@ BENCHMARK(dashboard)->Apply(sizes);
 BENCHMARK(every_account_balance)->Apply(sizes);
 BENCHMARK(list_all_transactions)->Apply(sizes);
 BENCHMARK(post_transaction_3_lines)->Apply(sizes);
+BENCHMARK(trial_balance_deep_tree)
+    ->Arg(2500)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tarnwick::bench
@@ -121,6 +138,7 @@ int main(int argc, char** argv) {
   tarnwick::bench::SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   tarnwick::bench::ledgers.clear();
+  tarnwick::bench::chains.clear();
   benchmark::Shutdown();
   return 0;
 }

@@ -129,11 +129,16 @@ void insert_transactions(Connection& conn, const std::vector<ChartAccount>& char
 
 }  // namespace
 
-std::unique_ptr<Ledger> Ledger::generate(int transaction_count) {
-  auto started = std::chrono::steady_clock::now();
+std::unique_ptr<Ledger> Ledger::open() {
   std::unique_ptr<Ledger> ledger(new Ledger());
   ledger->db_.emplace(checked(open_encrypted(ledger->dir_.file("tarnwick.db"), BENCH_KEY), "open"));
   ledger->guard_.emplace(checked(ledger->db_->conn.lock(), "lock"));
+  return ledger;
+}
+
+std::unique_ptr<Ledger> Ledger::generate(int transaction_count) {
+  auto started = std::chrono::steady_clock::now();
+  std::unique_ptr<Ledger> ledger = open();
   Connection& conn = ledger->conn();
 
   auto writing = checked(DatabaseTransaction::begin(conn), "begin");
@@ -145,6 +150,38 @@ std::unique_ptr<Ledger> Ledger::generate(int transaction_count) {
   std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
   std::fprintf(stderr, "generated %d transactions over %zu accounts in %.1f s\n", transaction_count,
                chart.size(), took.count());
+  return ledger;
+}
+
+std::unique_ptr<Ledger> Ledger::chain(int depth) {
+  std::unique_ptr<Ledger> ledger = open();
+  Connection& conn = ledger->conn();
+  const std::vector<ChartAccount> chart = read_chart(conn);
+  const ChartAccount& bank = chart[1];     // 1100
+  const ChartAccount& opening = chart[6];  // 3100
+
+  auto writing = checked(DatabaseTransaction::begin(conn), "begin");
+  auto insert = checked(
+      conn.prepare(
+          "INSERT INTO accounts (code, name, type, parent_id) VALUES (?1, ?1, 'asset', ?2)"),
+      "account");
+  std::int64_t deepest = bank.id;
+  for (int level = 1; level <= depth; ++level) {
+    insert.reset();
+    check(insert.bind(1, std::string_view("L" + std::to_string(level))), "account");
+    check(insert.bind(2, deepest), "account");
+    checked(insert.step(), "account");
+    deepest = conn.last_insert_rowid();
+  }
+  auto posting =
+      checked(conn.prepare("INSERT INTO transactions (date, memo) VALUES ('2025-01-01', 'deep')"),
+              "transaction");
+  checked(posting.step(), "transaction");
+  const std::int64_t id = conn.last_insert_rowid();
+  insert_entry(conn, id, deepest, 5.0, 0.0);
+  insert_entry(conn, id, opening.id, 0.0, 5.0);
+  check(writing.commit(), "commit");
+  ledger->top_asset_id_ = bank.id;
   return ledger;
 }
 

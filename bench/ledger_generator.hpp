@@ -17,12 +17,16 @@ class Ledger {
   // balanced transactions of 2 to 4 lines over the five years up to today; the same
   // data on every run.
   static std::unique_ptr<Ledger> generate(int transaction_count);
+  // The default chart with a chain of `depth` accounts below 1100, each the child of the
+  // one before, and one posting on the deepest; top_asset_id() is then 1100's id.
+  static std::unique_ptr<Ledger> chain(int depth);
 
   Connection& conn() { return **guard_; }
   std::int64_t top_asset_id() const { return top_asset_id_; }
 
  private:
   Ledger() = default;
+  static std::unique_ptr<Ledger> open();
 
   TempDir dir_;
   std::optional<Database> db_;

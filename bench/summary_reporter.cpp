@@ -55,8 +55,10 @@ void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
 void SummaryReporter::Finalize() {
   std::FILE* out = stdout;
   std::fflush(out);
-  std::fprintf(out, "\nReal time per operation, by ledger size (transactions):\n%-24s",
-               "operation");
+  std::fprintf(
+      out,
+      "\nReal time per operation, by ledger size (transactions; levels for a deep tree):\n%-24s",
+      "operation");
   for (const std::string& size : sizes_) std::fprintf(out, "%14s", size.c_str());
   std::fprintf(out, "\n");
   for (const std::string& operation : operations_) {

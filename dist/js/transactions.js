@@ -6,6 +6,8 @@
 const AMOUNT_TOLERANCE = 0.001;
 // The balance line turns green a little sooner than the checks accept the totals.
 const BALANCE_LINE_TOLERANCE = 0.01;
+// The engine's largest debit or credit of one line.
+const MAX_LINE_AMOUNT = 999999999999.99;
 
 // ---- Transaction list ------------------------------------------------------------
 
@@ -300,6 +302,9 @@ async function submitTransaction() {
   const debit = entries.reduce((sum, line) => sum + line.debit_amount, 0);
   const credit = entries.reduce((sum, line) => sum + line.credit_amount, 0);
   if (Math.abs(debit - credit) > AMOUNT_TOLERANCE) return refuseSave('transactions.unbalanced');
+  if (entries.some((line) => line.debit_amount > MAX_LINE_AMOUNT || line.credit_amount > MAX_LINE_AMOUNT)) {
+    return refuseSave('transactions.amountTooLarge');
+  }
 
   // A second press while the call is pending would post the transaction twice.
   const save = document.getElementById('save-transaction-btn');

@@ -138,19 +138,29 @@ Result<Institution> add_institution(Connection& conn, const std::string& country
   return institution;
 }
 
+// The count that `sql` answers with `value` bound to ?1.
+template <class T>
+Result<std::int64_t> count_of(Connection& conn, std::string_view sql, const T& value) {
+  auto stmt = TRY(conn.prepare(sql));
+  TRY(stmt.bind(1, value));
+  TRY(stmt.step_to_row());
+  return read_integer(stmt, 0);
+}
+
 Result<Account> create_account(Connection& conn, const std::string& code, const std::string& name,
                                const std::string& account_type,
                                std::optional<std::int64_t> parent_id,
                                std::optional<std::int64_t> institution_id,
                                const std::optional<std::string>& account_subtype) {
-  auto count_code = [&]() -> Result<std::int64_t> {
-    auto stmt = TRY(conn.prepare("SELECT COUNT(*) FROM accounts WHERE code = ?1"));
-    TRY(stmt.bind(1, code));
-    TRY(stmt.step_to_row());
-    return read_integer(stmt, 0);
-  };
-  if (TRY(described("查询失败: ", count_code())) > 0) {
+  if (TRY(described("查询失败: ",
+                    count_of(conn, "SELECT COUNT(*) FROM accounts WHERE code = ?1", code))) > 0) {
     return fail("科目代码 '" + code + "' 已存在");
+  }
+  // The foreign key alone would admit the new row's own id as its parent.
+  if (parent_id &&
+      TRY(described("查询失败: ", count_of(conn, "SELECT COUNT(*) FROM accounts WHERE id = ?1",
+                                           *parent_id))) == 0) {
+    return fail("父账户不存在");
   }
 
   auto insert = [&]() -> Status {

@@ -12,6 +12,7 @@ CREATE TABLE IF NOT EXISTS accounts (
     is_active INTEGER NOT NULL DEFAULT 1,
     created_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
 );
+CREATE INDEX IF NOT EXISTS idx_accounts_parent_id ON accounts(parent_id);
 CREATE TABLE IF NOT EXISTS institutions (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     country TEXT NOT NULL,

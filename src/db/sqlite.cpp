@@ -86,6 +86,8 @@ Status Statement::step_to_row() {
   return {};
 }
 
+void Statement::reset() { sqlite3_reset(stmt_.get()); }
+
 Statement::Type Statement::column_type(int column) const {
   switch (sqlite3_column_type(stmt_.get(), column)) {
     case SQLITE_INTEGER: return Type::Integer;

@@ -59,6 +59,8 @@ class Statement {
   Result<bool> step();
   // Steps once and insists on a row: NO_ROWS_MESSAGE otherwise.
   Status step_to_row();
+  // Makes the statement ready to run again from its first row; the bindings stay.
+  void reset();
 
   enum class Type { Integer, Real, Text, Blob, Null };
   Type column_type(int column) const;

@@ -7,28 +7,10 @@
 namespace tarnwick {
 namespace {
 
-Result<std::vector<std::int64_t>> child_ids(Connection& conn, std::int64_t account_id) {
-  auto query = conn.prepare("SELECT id FROM accounts WHERE parent_id = ?1");
-  if (!query) return fail("查询子账户失败: " + query.error());
-  if (auto bound = query->bind(1, account_id); !bound) {
-    return fail("查询子账户失败: " + bound.error());
-  }
-  return collect_child_ids(*query);
-}
-
-// Parents never change once set, but a file edited by hand can still hold a cycle;
-// `visited` makes the walk end on any stored data.
-Result<std::vector<std::int64_t>> descendants(Connection& conn, std::int64_t account_id,
-                                              std::unordered_set<std::int64_t>& visited) {
-  std::vector<std::int64_t> result;
-  for (std::int64_t child : TRY(child_ids(conn, account_id))) {
-    if (!visited.insert(child).second) continue;
-    result.push_back(child);
-    if (auto below = descendants(conn, child, visited)) {
-      result.insert(result.end(), below->begin(), below->end());
-    }
-  }
-  return result;
+Result<std::vector<std::int64_t>> child_ids(Statement& children, std::int64_t account_id) {
+  children.reset();
+  TRY(children.bind(1, account_id));
+  return collect_child_ids(children);
 }
 
 }  // namespace
@@ -42,9 +24,31 @@ std::vector<std::int64_t> collect_child_ids(Statement& children) {
   }
 }
 
+// A work list instead of the call stack, since a tree may be any number of levels deep.
+// Parents never change once set, but a file edited by hand can still hold a cycle:
+// `visited` makes the walk end on any stored data.
 Result<std::vector<std::int64_t>> get_descendant_ids(Connection& conn, std::int64_t account_id) {
+  auto children = conn.prepare("SELECT id FROM accounts WHERE parent_id = ?1");
+  if (!children) return fail("查询子账户失败: " + children.error());
+  auto top = child_ids(*children, account_id);
+  if (!top) return fail("查询子账户失败: " + top.error());
+
+  std::vector<std::int64_t> result;
   std::unordered_set<std::int64_t> visited{account_id};
-  return descendants(conn, account_id, visited);
+  // The accounts still to visit, the next one last, so that each child comes right
+  // before its own descendants.
+  std::vector<std::int64_t> pending(top->rbegin(), top->rend());
+  while (!pending.empty()) {
+    const std::int64_t id = pending.back();
+    pending.pop_back();
+    if (!visited.insert(id).second) continue;
+    result.push_back(id);
+    // A child query that fails leaves that subtree out.
+    if (auto below = child_ids(*children, id)) {
+      pending.insert(pending.end(), below->rbegin(), below->rend());
+    }
+  }
+  return result;
 }
 
 }  // namespace tarnwick

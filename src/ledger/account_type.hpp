@@ -22,6 +22,10 @@ inline constexpr std::array<std::string_view, 5> ACCOUNT_TYPES = {
 // Amounts within this of each other are equal; an amount within it of zero is zero.
 inline constexpr double AMOUNT_TOLERANCE = 0.001;
 
+// The largest debit or credit of one line: well below the totals (about 9e13) at which
+// a balance can no longer hold cents, and far from overflowing.
+inline constexpr double MAX_LINE_AMOUNT = 999999999999.99;
+
 // Asset and expense balances grow with debits; the other types grow with credits.
 inline bool is_debit_normal(std::string_view type) {
   return type == AccountType::ASSET || type == AccountType::EXPENSE;

@@ -40,6 +40,9 @@ Status check_lines(const std::vector<EntryInput>& entries) {
   for (const EntryInput& line : entries) {
     if (line.debit_amount < 0 || line.credit_amount < 0) return fail("借贷金额不能为负数");
     if (line.debit_amount == 0 && line.credit_amount == 0) return fail("每行至少有一个金额不为零");
+    if (line.debit_amount > MAX_LINE_AMOUNT || line.credit_amount > MAX_LINE_AMOUNT) {
+      return fail("借贷金额不能超过 999999999999.99");
+    }
   }
   return {};
 }

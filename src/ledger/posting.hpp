@@ -11,9 +11,9 @@
 namespace tarnwick {
 
 // Checks the lines (not empty, balanced within AMOUNT_TOLERANCE, then line by line no
-// negative amount and not both zero), stores the transaction and its lines in one
-// database transaction and answers it as stored. Any failure stores nothing. The
-// date and memo are stored as given.
+// negative amount, not both zero and neither above MAX_LINE_AMOUNT), stores the
+// transaction and its lines in one database transaction and answers it as stored. Any
+// failure stores nothing. The date and memo are stored as given.
 Result<Transaction> post_transaction(Connection& conn, const std::string& date,
                                      const std::string& memo,
                                      const std::vector<EntryInput>& entries);

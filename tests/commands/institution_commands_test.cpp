@@ -141,13 +141,19 @@ TEST_F(InstitutionCommands, CreateAccountAnswersTheStoredAccount) {
 }
 
 TEST_F(InstitutionCommands, CreateAccountRefusesIdsThatNameNoRow) {
-  const char* unknown_parent = R"({"code":"9000","name":"n","accountType":"asset","parentId":99})";
-  const char* unknown_institution =
-      R"({"code":"9001","name":"n","accountType":"asset","institutionId":999})";
-  for (const char* args : {unknown_parent, unknown_institution}) {
-    EXPECT_EQ(call("cmd_create_account", args),
-              failure("创建账户失败: FOREIGN KEY constraint failed"))
-        << args;
+  struct Case {
+    const char* args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"code":"9000","name":"n","accountType":"asset","parentId":99})", "父账户不存在"},
+      // 16 is the id the new row itself would get: it must not be its own parent.
+      {R"({"code":"9000","name":"n","accountType":"asset","parentId":16})", "父账户不存在"},
+      {R"({"code":"9001","name":"n","accountType":"asset","institutionId":999})",
+       "创建账户失败: FOREIGN KEY constraint failed"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(call("cmd_create_account", c.args), failure(c.error)) << c.args;
   }
   EXPECT_EQ(sql_value("SELECT COUNT(*) FROM accounts"), "15");
 }

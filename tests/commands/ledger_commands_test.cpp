@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "support/sql.hpp"
 #include "unlocked_books.hpp"
 
 namespace tarnwick {
@@ -61,6 +64,30 @@ TEST_F(LedgerCommands, AnswersTheEnginesTextsUnchanged) {
   EXPECT_EQ(value("cmd_get_transactions").size(), 0u);
 }
 
+// The amount members of an answer that hold no number: JSON has only null for a total
+// that overflowed or is not a number.
+void collect_missing_amounts(const nlohmann::json& value, std::vector<std::string>& missing) {
+  if (value.is_array()) {
+    for (const auto& element : value) collect_missing_amounts(element, missing);
+  }
+  if (!value.is_object()) return;
+  for (const auto& [key, member] : value.items()) {
+    bool amount = key == "balance" || key.ends_with("_balance") || key.ends_with("_amount") ||
+                  key.starts_with("total_") || key.starts_with("net_") ||
+                  key.ends_with("_this_month");
+    if (amount && !member.is_number()) missing.push_back(key);
+    collect_missing_amounts(member, missing);
+  }
+}
+
+const char* const REPORTS[][2] = {
+    {"cmd_get_accounts", "{}"},
+    {"cmd_get_trial_balance", "{}"},
+    {"cmd_get_balance_sheet", R"({"asOf":"2024-06-30"})"},
+    {"cmd_get_income_summary", R"({"from":"2024-06-01","to":"2024-06-30"})"},
+    {"cmd_get_dashboard", "{}"},
+};
+
 TEST_F(LedgerCommands, RefusesTotalsThatOverflowOrLoseALineAndTheReportsStillAnswer) {
   struct Case {
     const char* entries;
@@ -73,6 +100,10 @@ TEST_F(LedgerCommands, RefusesTotalsThatOverflowOrLoseALineAndTheReportsStillAns
        "借贷不平衡：借方 inf，贷方 inf，差额 nan"},
       {"[[1,1e17,1e17,null],[7,0,2.5,null]]",
        "借贷不平衡：借方 100000000000000000.00，贷方 100000000000000000.00，差额 -2.50"},
+      // Balanced, but two such postings would leave totals beyond the largest double.
+      {"[[1,1e308,0,null],[7,0,1e308,null]]", "借贷金额不能超过 999999999999.99"},
+      {"[[1,1e308,0,null],[7,0,1e308,null]]", "借贷金额不能超过 999999999999.99"},
+      {"[[1,1e12,0,null],[7,0,1e12,null]]", "借贷金额不能超过 999999999999.99"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(call("cmd_post_transaction",
@@ -81,9 +112,17 @@ TEST_F(LedgerCommands, RefusesTotalsThatOverflowOrLoseALineAndTheReportsStillAns
         << c.entries;
   }
   EXPECT_EQ(call("cmd_get_transactions"), success("[]"));
-  for (const char* name : {"cmd_get_accounts", "cmd_get_trial_balance", "cmd_get_dashboard"}) {
-    EXPECT_TRUE(call(name).ok) << name;
+
+  ASSERT_TRUE(call("cmd_post_transaction",
+                   R"({"date":"2024-06-01","memo":"","entries":)"
+                   R"([[1,999999999999.99,0,null],[7,0,999999999999.99,null]]})")
+                  .ok);
+  for (const auto& [name, args] : REPORTS) {
+    std::vector<std::string> missing;
+    collect_missing_amounts(value(name, args), missing);
+    EXPECT_EQ(missing, std::vector<std::string>{}) << name;
   }
+  EXPECT_EQ(value("cmd_get_trial_balance")[0]["debit_balance"], 999999999999.99);
 }
 
 TEST_F(LedgerCommands, AccountBalancesIncludeEveryDescendantAndSkipVoidedTransactions) {
@@ -151,6 +190,47 @@ TEST_F(LedgerCommands, ReportsAreWrittenMemberByMemberInTheirOrder) {
   EXPECT_EQ(value("cmd_get_trial_balance", R"({"asOf":"2024-06-05"})")[0],
             R"({"account_code":"1000","account_name":"现金","account_type":"asset",)"
             R"("debit_balance":800.0,"credit_balance":0.0})"_json);
+}
+
+// What no command makes but an edited file can hold: a chain of accounts 30,000 deep,
+// and two accounts that are each other's parent. The file is read again at every start.
+TEST_F(LedgerCommands, ReportsAnswerOverAnyStoredTreeAtEveryStart) {
+  constexpr int DEPTH = 30000;
+  constexpr int DEEPEST = 15 + DEPTH;  // ids 16 onward, each the child of the one before
+  {
+    auto app = state().lock();
+    auto conn = (*app)->db.conn.lock();
+    execute(**conn,
+            "WITH RECURSIVE level(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM level WHERE n < " +
+                std::to_string(DEPTH) +
+                ") INSERT INTO accounts (code, name, type, parent_id) "
+                "SELECT 'L' || n, 'level ' || n, 'asset', CASE n WHEN 1 THEN 2 ELSE n + 14 END "
+                "FROM level");
+    execute(**conn,
+            "INSERT INTO accounts (code, name, type, parent_id) VALUES "
+            "('C1', 'one', 'asset', 1), ('C2', 'two', 'asset', 1);"
+            "UPDATE accounts SET parent_id = (SELECT id FROM accounts other WHERE other.code = "
+            "CASE accounts.code WHEN 'C1' THEN 'C2' ELSE 'C1' END) WHERE code IN ('C1', 'C2')");
+  }
+  ASSERT_TRUE(call("cmd_post_transaction", R"({"date":"2024-06-01","memo":"","entries":)" +
+                                               lines(DEEPEST, OPENING, 5) + "}")
+                  .ok);
+
+  auto expect_reports_answer = [&] {
+    auto trial = value("cmd_get_trial_balance");
+    ASSERT_EQ(trial.size(), 2u) << trial;
+    EXPECT_EQ(trial[0]["account_code"], "1100");  // the deepest entry counts at the top
+    EXPECT_EQ(trial[0]["debit_balance"], 5.0);
+    EXPECT_EQ(value("cmd_get_balance_sheet", R"({"asOf":"2024-06-30"})")["total_assets"], 5.0);
+    EXPECT_EQ(
+        value("cmd_get_income_summary", R"({"from":"2024-06-01","to":"2024-06-30"})")["net_income"],
+        0.0);
+    EXPECT_EQ(value("cmd_get_dashboard")["account_count"], DEEPEST + 2);
+  };
+  expect_reports_answer();
+  state_ = start();
+  (*state_->lock())->crypto.set_key(KNOWN_MASTER_KEY);
+  expect_reports_answer();
 }
 
 TEST_F(LedgerCommands, SubtypesNeedNoStateAndUnknownCategoriesAnswerAnEmptyList) {

@@ -25,8 +25,8 @@ TEST(Schema, ANewDatabaseHasTheTablesIndexesAndColumnsInOrder) {
   EXPECT_EQ(query_value(*conn,
                         "SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE "
                         "type IN ('table','index') AND name NOT LIKE 'sqlite_%' ORDER BY name)"),
-            "accounts,app_settings,entries,idx_entries_transaction_id,idx_institutions_category,"
-            "idx_institutions_country,institutions,transactions");
+            "accounts,app_settings,entries,idx_accounts_parent_id,idx_entries_transaction_id,"
+            "idx_institutions_category,idx_institutions_country,institutions,transactions");
   EXPECT_EQ(column_names(*conn, "accounts"),
             (std::vector<std::string>{"id", "code", "name", "type", "parent_id", "is_active",
                                       "created_at", "institution_id", "account_subtype",
@@ -209,27 +209,44 @@ TEST(Schema, ASecondOpenChangesNothing) {
   EXPECT_EQ(query_value(*conn, "SELECT count(*) || '/' || max(created_at) FROM institutions"), before);
 }
 
-// Reading a transaction's lines must not scan every entry of the books.
-TEST(Schema, LinesAreFoundByTheirTransactionThroughAnIndexAlsoInOlderBooks) {
+// Reading a transaction's lines, or an account's children, must not scan the whole table.
+TEST(Schema, LinesAndChildrenAreFoundThroughAnIndexAlsoInOlderBooks) {
+  struct Case {
+    const char* index;
+    const char* definition;
+    const char* lookup;
+    const char* plan;
+  };
+  const Case cases[] = {
+      {"idx_entries_transaction_id",
+       "CREATE INDEX idx_entries_transaction_id ON entries(transaction_id)",
+       "SELECT e.memo FROM entries e WHERE e.transaction_id = 1",
+       "SEARCH e USING INDEX idx_entries_transaction_id (transaction_id=?)"},
+      {"idx_accounts_parent_id", "CREATE INDEX idx_accounts_parent_id ON accounts(parent_id)",
+       "SELECT id FROM accounts WHERE parent_id = ?1",
+       "SEARCH accounts USING COVERING INDEX idx_accounts_parent_id (parent_id=?)"},
+  };
   TempDir dir;
   const std::string path = dir.file("tarnwick.db");
   {
     auto db = open_encrypted(path, TEST_KEY);
     ASSERT_TRUE(db.has_value()) << db.error();
-    execute(*db->conn.lock().value(), "DROP INDEX IF EXISTS idx_entries_transaction_id");
+    for (const Case& c : cases) {
+      execute(*db->conn.lock().value(), std::string("DROP INDEX IF EXISTS ") + c.index);
+    }
   }
   auto db = open_encrypted(path, TEST_KEY);
   ASSERT_TRUE(db.has_value()) << db.error();
   auto conn = db->conn.lock().value();
-  EXPECT_EQ(
-      query_value(*conn, "SELECT sql FROM sqlite_master WHERE name = 'idx_entries_transaction_id'"),
-      "CREATE INDEX idx_entries_transaction_id ON entries(transaction_id)");
-  auto plan =
-      conn->prepare("EXPLAIN QUERY PLAN SELECT e.memo FROM entries e WHERE e.transaction_id = 1");
-  ASSERT_TRUE(plan.has_value()) << plan.error();
-  ASSERT_TRUE(plan->step_to_row().has_value());
-  EXPECT_EQ(plan->column_text(3),
-            "SEARCH e USING INDEX idx_entries_transaction_id (transaction_id=?)");
+  for (const Case& c : cases) {
+    EXPECT_EQ(query_value(*conn, std::string("SELECT sql FROM sqlite_master WHERE name = '") +
+                                     c.index + "'"),
+              c.definition);
+    auto plan = conn->prepare(std::string("EXPLAIN QUERY PLAN ") + c.lookup);
+    ASSERT_TRUE(plan.has_value()) << plan.error();
+    ASSERT_TRUE(plan->step_to_row().has_value());
+    EXPECT_EQ(plan->column_text(3), std::string_view(c.plan));
+  }
 }
 
 TEST(Schema, ADatabaseWithAccountsButNoCatalogueGetsTablesButNoSeed) {

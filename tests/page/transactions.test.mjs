@@ -139,7 +139,7 @@ describe('the form on the sample backend', () => {
     });
   });
 
-  test('saving checks date, memo, line count and balance in that order, then posts', async () => {
+  test('saving checks date, memo, line count, balance and the amount limit in that order, then posts', async () => {
     await withPage(env.browser, {}, async (page) => {
       await page.clock.setFixedTime(FIXED_NOW);
       await openForm(page);
@@ -165,7 +165,12 @@ describe('the form on the sample backend', () => {
       await save('至少需要两行分录');
       await page.fill(`${row(2)} .entry-credit`, '9');
       await save('借贷不平衡！请检查金额');
+      // Balanced, but beyond what the engine takes on one line.
+      await page.fill(`${row(1)} .entry-debit`, '1000000000000');
+      await page.fill(`${row(2)} .entry-credit`, '1000000000000');
+      await save('单行金额不能超过 999,999,999,999.99');
       assert.deepEqual(await page.evaluate(() => window.sentCalls), []);
+      await page.fill(`${row(1)} .entry-debit`, '10');
 
       await page.fill(`${row(2)} .entry-credit`, '10.0005');
       await page.click('#save-transaction-btn');
@@ -189,6 +194,14 @@ describe('the form on the sample backend', () => {
     });
   });
 });
+
+// The form over the command layer, opened from the dashboard once it has loaded.
+async function openNativeForm(page) {
+  await page.goto(env.server.url);
+  await waitForView(page, '.stat-card');
+  await page.evaluate(() => showView('new-transaction'));
+  await waitForView(page, '#entries-container');
+}
 
 describe('posting and voiding over the command layer', () => {
   let setUp = false;
@@ -256,10 +269,7 @@ describe('posting and voiding over the command layer', () => {
     await unlocked();
     await withPage(env.browser, { native: true }, async (page) => {
       const sent = recordCalls(page, 'cmd_post_transaction');
-      await page.goto(env.server.url);
-      await waitForView(page, '.stat-card');
-      await page.evaluate(() => showView('new-transaction'));
-      await waitForView(page, '#entries-container');
+      await openNativeForm(page);
       const tomorrow = localDate(1);
       await page.fill('#tx-date', tomorrow);
       await page.fill('#tx-memo', '  ');
@@ -307,6 +317,32 @@ describe('posting and voiding over the command layer', () => {
       assert.equal(await page.inputValue('#tx-memo'), 'refund');
       assert.equal(await page.inputValue(`${row(1)} .entry-debit`), '-10');
       assert.equal(await page.isDisabled('#save-transaction-btn'), false);
+    });
+  });
+
+  test('a line at the engine\'s limit is saved, one just above it is refused before it is sent', async () => {
+    await unlocked();
+    await withPage(env.browser, { native: true }, async (page) => {
+      const sent = recordCalls(page, 'cmd_post_transaction');
+      await openNativeForm(page);
+      await page.fill('#tx-memo', 'limit');
+      await page.selectOption(`${row(1)} .entry-account`, '2');
+      await page.selectOption(`${row(2)} .entry-account`, '7');
+      await page.fill(`${row(1)} .entry-debit`, '999999999999.991');
+      await page.fill(`${row(2)} .entry-credit`, '999999999999.991');
+      await page.click('#save-transaction-btn');
+      assert.deepEqual(await lastToast(page), ['toast error', '单行金额不能超过 999,999,999,999.99']);
+      assert.deepEqual(sent, []);
+
+      await page.fill(`${row(1)} .entry-debit`, '999999999999.99');
+      await page.fill(`${row(2)} .entry-credit`, '999999999999.99');
+      await page.click('#save-transaction-btn');
+      await waitForView(page, '#new-transaction-btn');
+      assert.deepEqual(await lastToast(page), ['toast success', '交易已保存']);
+      assert.deepEqual(sent[0].entries.map((line) => [line.debit_amount, line.credit_amount]), [
+        [999999999999.99, 0],
+        [0, 999999999999.99],
+      ]);
     });
   });
 
