@@ -188,6 +188,36 @@ describe('contrast in every theme', () => {
     });
   });
 
+  test("the lock screens' links read on their card", async () => {
+    await withPage(env.browser, { native: true }, async (page) => {
+      await answerCommands(page, { cmd_is_unlocked: false, cmd_get_security_question: '您母亲的名字是？' });
+      await page.goto(env.server.url);
+      await waitForView(page, '#unlock-form');
+      for (const theme of THEMES) {
+        for (const [view, link] of [
+          ['unlock', '#forgot-password-btn'],
+          ['reset-password', '#back-to-unlock-btn'],
+        ]) {
+          await page.evaluate(([id, name]) => {
+            THEME.setTheme(id);
+            showView(name);
+          }, [theme, view]);
+          await waitForView(page, link);
+          // The colours as painted, whatever form the style sheet gives them in.
+          const colours = await page.$eval(link, (button) => {
+            const painted = (colour) => {
+              const canvas = document.createElement('canvas').getContext('2d');
+              canvas.fillStyle = colour;
+              canvas.fillRect(0, 0, 1, 1);
+              return `rgb(${[...canvas.getImageData(0, 0, 1, 1).data.slice(0, 3)].join(', ')})`;
+            };
+            return [painted(getComputedStyle(button).color), painted(getComputedStyle(button.closest('.card')).backgroundColor)];
+          });
+          assert.ok(contrast(...colours) >= 4.5, `${theme}: ${link} in ${colours[0]} on ${colours[1]}`);
+        }
+      }
+    });
+  });
 });
 
 describe('layout', () => {
