@@ -94,6 +94,8 @@ class ChildProcess {
     return text;
   }
 
+  pid_t pid() const { return pid_; }
+
   bool running() {
     int status = 0;
     if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == pid_) ended(status);
