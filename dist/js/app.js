@@ -489,9 +489,20 @@ async function lockCall(cmd, args) {
   }
 }
 
+// The last message of each lock screen's line, by string key. The window delivers a
+// click made during a call only after its answer, so the screen may be drawn again
+// right after the message is shown: the new drawing shows it too.
+const lockMessages = {};
+
 function showLockMessage(id, key) {
+  lockMessages[id] = key;
   const line = document.getElementById(id);
   if (line) line.textContent = key ? t(key) : '';
+}
+
+function lockMessageLine(id) {
+  const key = lockMessages[id];
+  return `<p class="lock-message" id="${id}" role="alert">${key ? t(key) : ''}</p>`;
 }
 
 function lockBadge(kind) {
@@ -529,7 +540,7 @@ async function renderUnlock(container) {
   const form =
     '<form id="unlock-form" novalidate>' +
     passwordInputGroup('unlock-password', 'lock.passwordLabel', 'current-password') +
-    '<p class="lock-message" id="unlock-error" role="alert"></p>' +
+    lockMessageLine('unlock-error') +
     lockSubmitButton('unlock-submit', 'lock.unlock', 'lock.unlocking') +
     `</form><button type="button" class="link-btn" id="forgot-password-btn">${t('lock.forgotPassword')}</button>`;
   if (!writeView(container, viewTicket, lockCard('locked', 'lock.unlockTitle', 'lock.unlockText', form))) return;
@@ -575,7 +586,7 @@ function resetForm(question) {
     passwordInputGroup('reset-password', 'lock.newPassword', 'new-password') +
     passwordInputGroup('reset-confirm', 'settings.passwordConfirm', 'new-password') +
     `<p class="form-hint" style="margin:-8px 0 12px">${t('settings.passwordHint')}</p>` +
-    '<p class="lock-message" id="reset-error" role="alert"></p>' +
+    lockMessageLine('reset-error') +
     lockSubmitButton('reset-submit', 'lock.reset', 'lock.resetting') +
     '</form>'
   );

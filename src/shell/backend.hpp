@@ -36,6 +36,7 @@ class Backend {
   static void serve(WebKitURISchemeRequest* request, gpointer self);
   static gboolean receive_call(WebKitUserContentManager*, JSCValue* message,
                                WebKitScriptMessageReply* reply, gpointer self);
+  static gboolean script_dialog(WebKitWebView* view, WebKitScriptDialog* request, gpointer self);
   static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                 WebKitPolicyDecisionType type, gpointer self);
   static void window_destroyed(GtkWidget*, gpointer self);

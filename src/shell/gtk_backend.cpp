@@ -115,6 +115,21 @@ std::string uri_of(WebKitPolicyDecision* decision) {
   return webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
 }
 
+// The user's choice answers the page's pending confirm().
+void confirm_answered(GtkDialog* dialog, int response, gpointer request) {
+  webkit_script_dialog_confirm_set_confirmed(static_cast<WebKitScriptDialog*>(request),
+                                             response == GTK_RESPONSE_OK);
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+// However the dialog goes (answered, or with its window), the page goes on; unanswered
+// counts as declined.
+void confirm_closed(GtkWidget*, gpointer request) {
+  auto* script_dialog = static_cast<WebKitScriptDialog*>(request);
+  webkit_script_dialog_close(script_dialog);
+  webkit_script_dialog_unref(script_dialog);
+}
+
 GdkPixbuf* window_icon(std::span<const std::uint8_t, WINDOW_ICON_BYTES> rgba) {
   GBytes* bytes = g_bytes_new_static(rgba.data(), rgba.size());
   GdkPixbuf* icon = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, 16, 16, 16 * 4);
@@ -137,6 +152,9 @@ void allow_own_origin(WebKitURISchemeResponse* response) {
 
 Result<std::unique_ptr<Backend>> Backend::create(BackendSettings settings) {
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
+  // The page is dark in every theme; what GTK and the engine draw over it (the open list
+  // of a select, the date picker, dialogs) follows it.
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
   return std::make_unique<Backend>(std::move(settings));
 }
 
@@ -216,6 +234,7 @@ void Backend::open_window(const WindowSettings& settings) {
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
                                             "user-content-manager", content_, nullptr));
   g_signal_connect(view, "decide-policy", G_CALLBACK(&Backend::decide_policy), this);
+  g_signal_connect(view, "script-dialog", G_CALLBACK(&Backend::script_dialog), this);
   gtk_container_add(GTK_CONTAINER(window), view);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view),
                            (std::string(PAGE_ORIGIN) + "/" + settings.url).c_str());
@@ -282,6 +301,29 @@ bool Backend::deliver(CommandCall call) {
   }
   call.state = [this] { return state_.get(); };
   return handler_ && handler_(std::move(call));
+}
+
+// The engine titles its confirmation with the page's address; the shell's own modal
+// dialog bears the program's name. Other kinds of dialog stay the engine's.
+gboolean Backend::script_dialog(WebKitWebView* view, WebKitScriptDialog* request, gpointer self) {
+  if (webkit_script_dialog_get_dialog_type(request) != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
+  const char* title = static_cast<Backend*>(self)->context_.config.product_name.c_str();
+  // Laid out as the engine's: the title in bold over the page's question, whether or
+  // not a window manager frames the dialog with its title too.
+  GtkWidget* dialog = gtk_message_dialog_new(
+      GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view))),
+      static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_QUESTION, GTK_BUTTONS_OK_CANCEL, "%s", title);
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
+                                           webkit_script_dialog_get_message(request));
+  gtk_window_set_title(GTK_WINDOW(dialog), title);
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  webkit_script_dialog_ref(request);
+  g_signal_connect(dialog, "response", G_CALLBACK(confirm_answered), request);
+  g_signal_connect(dialog, "destroy", G_CALLBACK(confirm_closed), request);
+  gtk_widget_show(dialog);
+  return TRUE;
 }
 
 gboolean Backend::decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

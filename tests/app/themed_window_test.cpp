@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -54,6 +55,8 @@ const Theme THEMES[] = {
     {"emerald-dark", {0x22, 0xc5, 0x5e}, {0x0a, 0x1a, 0x10}, {0x0e, 0x23, 0x16}},
 };
 const Rgb DEFAULT_SIDEBAR_ACTIVE = {0x1e, 0x3a, 0x6d};
+const Rgb DEFAULT_CARD = {0x1e, 0x29, 0x3b};
+const Rgb NEGATIVE = {0xef, 0x44, 0x44};  // the danger buttons and the error lines
 
 // ---- Pixels --------------------------------------------------------------------
 
@@ -127,15 +130,78 @@ std::vector<Box> fields(const Image& image, const Theme& theme, int min_width, i
   return boxes;
 }
 
+bool light(const Rgb& p) { return std::min({p.r, p.g, p.b}) >= 200; }
+
 // A control the light GTK theme drew: a solid near-white region. Text of the same
 // colour is made of strokes and fills far less of its bounding box.
 std::vector<Box> light_boxes(const Image& image) {
   std::vector<Box> boxes;
-  const auto light = [](const Rgb& p) { return std::min({p.r, p.g, p.b}) >= 200; };
   for (const Box& box : regions(image, light, SIDEBAR_WIDTH)) {
     if (box.count >= 200 && box.count >= 0.85 * box.w * box.h) boxes.push_back(box);
   }
   return boxes;
+}
+
+// The longest row of near-white pixels: a pop-up of the light GTK theme shows one as
+// wide as itself, while no text of the page comes near it.
+int longest_light_run(const Image& image) {
+  int longest = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0, run = 0; x < image.width; ++x) {
+      run = light(image.at(x, y)) ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  return longest;
+}
+
+// How many pixels inside the box are near the colour.
+long pixels_near(const Image& image, const Box& box, const Rgb& colour, int tolerance) {
+  long count = 0;
+  for (int y = box.y; y < box.bottom(); ++y)
+    for (int x = box.x; x < box.x + box.w; ++x) count += near(image.at(x, y), colour, tolerance);
+  return count;
+}
+
+// The smallest box around every pixel that differs between two frames of one size.
+Box changed_box(const Image& before, const Image& after) {
+  int x0 = after.width, y0 = after.height, x1 = -1, y1 = -1;
+  long count = 0;
+  for (int y = 0; y < after.height; ++y)
+    for (int x = 0; x < after.width; ++x)
+      if (!near(before.at(x, y), after.at(x, y), 0)) {
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        ++count;
+      }
+  return {x0, y0, std::max(0, x1 - x0 + 1), std::max(0, y1 - y0 + 1), count};
+}
+
+// The accent-coloured "+" button at the top right of the transaction list.
+std::optional<Box> new_transaction_button(const Image& frame, const Theme& theme) {
+  for (const Box& box : regions(
+           frame, [&](const Rgb& p) { return near(p, theme.accent, 2); }, WIDTH - 300))
+    if (box.w >= 60 && box.h >= 24 && box.y < 130) return box;
+  return std::nullopt;
+}
+
+// The date and the memo span the form; the posting lines follow below them, each
+// starting with its account list.
+bool new_transaction_form(const Image& frame, const Theme& theme) {
+  return fields(frame, theme, 600, 30).size() == 2;
+}
+
+std::optional<Box> first_account_list(const Image& frame, const Theme& theme) {
+  const Box memo = fields(frame, theme, 600, 30).back();
+  for (const Box& box : fields(frame, theme, 100, 24))
+    if (box.y > memo.bottom() && box.w >= 250) return box;
+  return std::nullopt;
+}
+
+std::vector<Box> void_buttons(const Image& frame) {
+  std::vector<Box> buttons;
+  for (const Box& box : regions(
+           frame, [](const Rgb& p) { return near(p, NEGATIVE, 2); }, SIDEBAR_WIDTH))
+    if (box.w >= 30 && box.h >= 20) buttons.push_back(box);
+  return buttons;
 }
 
 double luminance(const Rgb& p) {
@@ -235,14 +301,20 @@ class ThemedWindow : public ::testing::Test {
 
   Image capture() { return {WIDTH, HEIGHT, x_.capture(*window_, WIDTH, HEIGHT)}; }
 
+  // The screen where the window lies (at the origin, with no window manager), with
+  // whatever pops up over it.
+  Image capture_screen() { return {WIDTH, HEIGHT, x_.capture(x_.root(), WIDTH, HEIGHT)}; }
+
   // Polls the window (an outside process) until it shows what `ready` looks for, then
   // until two frames in a row agree, so that no transition is half-way.
   std::optional<Image> wait_for(const std::function<bool(const Image&)>& ready,
-                                std::chrono::milliseconds limit = 30s) {
+                                std::chrono::milliseconds limit = 30s,
+                                std::function<Image()> grab = {}) {
+    if (!grab) grab = [this] { return capture(); };
     Image frame;
     bool shown = false;
     for (auto waited = 0ms; !shown && waited < limit; waited += 100ms) {
-      frame = capture();
+      frame = grab();
       shown = frame.pixels.size() == size_t(WIDTH * HEIGHT) && ready(frame);
       if (!shown) std::this_thread::sleep_for(100ms);
     }
@@ -252,7 +324,7 @@ class ThemedWindow : public ::testing::Test {
     }
     for (auto waited = 0ms; waited < 10s; waited += 150ms) {
       std::this_thread::sleep_for(150ms);
-      Image next = capture();
+      Image next = grab();
       if (next == frame) break;
       frame = std::move(next);
     }
@@ -269,27 +341,30 @@ class ThemedWindow : public ::testing::Test {
     xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
   }
 
+  // The unlock screen in the default theme: its badge, its one field and, unless an
+  // unlock is pending, its button.
+  static bool unlock_screen(const Image& frame) {
+    return near(frame.at(700, 133), THEMES[0].accent, 12) &&
+           fields(frame, THEMES[0], 300, 30).size() == 1;
+  }
+
+  static std::optional<Box> unlock_button(const Image& frame) {
+    for (const Box& box : regions(
+             frame, [](const Rgb& p) { return near(p, THEMES[0].accent, 2); }, SIDEBAR_WIDTH))
+      if (box.w >= 300 && box.h >= 30) return box;
+    return std::nullopt;
+  }
+
   // Every start is locked: the password goes into the unlock screen, key by key. Notes
   // whether a frame showed the unlock pending, its button dimmed.
   void unlock() {
-    const Theme& theme = THEMES[0];
-    const auto unlock_screen = [&](const Image& frame) {
-      return near(frame.at(700, 133), theme.accent, 12) &&
-             fields(frame, theme, 300, 30).size() == 1;
-    };
-    const auto unlock_button = [&](const Image& frame) {
-      for (const Box& box : regions(
-               frame, [&](const Rgb& p) { return near(p, theme.accent, 2); }, SIDEBAR_WIDTH))
-        if (box.w >= 300 && box.h >= 30) return true;
-      return false;
-    };
     const auto dashboard = [](const Image& frame) {
       return near(frame.at(SIDEBAR_X, DASHBOARD_Y), DEFAULT_SIDEBAR_ACTIVE, 4);
     };
     auto frame = wait_for(unlock_screen);
     ASSERT_TRUE(frame) << "no unlock screen";
     ASSERT_TRUE(unlock_button(*frame));
-    const Box field = fields(*frame, theme, 300, 30).front();
+    const Box field = fields(*frame, THEMES[0], 300, 30).front();
     // A key lost on the way leaves a short password, which the page refuses without a
     // call; the password is then typed again.
     std::optional<Image> unlocked;
@@ -364,31 +439,133 @@ TEST_F(ThemedWindow, EveryControlOfTheFormAndTheSettingsFollowsEachTheme) {
 
     // The transaction list, then the new-transaction form from its header button.
     click(SIDEBAR_X, TRANSACTIONS_Y);
-    const auto new_button = [&](const Image& f) -> std::optional<Box> {
-      for (const Box& box : regions(
-               f, [&](const Rgb& p) { return near(p, theme.accent, 2); }, WIDTH - 300))
-        if (box.w >= 60 && box.h >= 24 && box.y < 130) return box;
-      return std::nullopt;
-    };
-    frame = wait_for([&](const Image& f) { return new_button(f).has_value(); });
+    frame = wait_for([&](const Image& f) { return new_transaction_button(f, theme).has_value(); });
     ASSERT_TRUE(frame) << "no transaction list";
     save_png(*frame, std::string("window-") + theme.id + "-transactions");
-    const Box add = *new_button(*frame);
+    const Box add = *new_transaction_button(*frame, theme);
     click(add.centre_x(), add.centre_y());
-    // The date and the memo span the form; the posting lines follow below them.
-    frame = wait_for([&](const Image& f) { return fields(f, theme, 600, 30).size() == 2; });
+    frame = wait_for([&](const Image& f) { return new_transaction_form(f, theme); });
     ASSERT_TRUE(frame) << "no new-transaction form";
     save_png(*frame, std::string("window-") + theme.id + "-new-transaction");
     EXPECT_EQ(describe(light_boxes(*frame)), " none") << "light controls in the form";
-    const Box memo = fields(*frame, theme, 600, 30).back();
-    const auto form_fields = fields(*frame, theme, 100, 24);
-    const auto account = std::find_if(form_fields.begin(), form_fields.end(), [&](const Box& box) {
-      return box.y > memo.bottom() && box.w >= 250;
-    });
-    ASSERT_NE(account, form_fields.end())
-        << "no account list drawn in the theme; fields:" << describe(form_fields);
+    const auto account = first_account_list(*frame, theme);
+    ASSERT_TRUE(account) << "no account list drawn in the theme; fields:"
+                         << describe(fields(*frame, theme, 100, 24));
     EXPECT_GE(text_contrast(*frame, *account, theme.input), 4.5) << "the account list's text";
   }
+}
+
+// What GTK and the engine draw over the page follow the dark theme too: the void
+// confirmation, a modal dialog of the program's own, and the open account list.
+TEST_F(ThemedWindow, TheVoidConfirmationAndTheOpenAccountListAreDark) {
+  ASSERT_NO_FATAL_FAILURE(unlock());
+  const Theme& theme = THEMES[0];
+  // Declined, both transactions stay active; accepted, the first one is voided.
+  for (const auto& [key, left] : {std::pair{"Escape", 2u}, std::pair{"Return", 1u}}) {
+    SCOPED_TRACE(key);
+    click(SIDEBAR_X, TRANSACTIONS_Y);
+    const auto list = wait_for([&](const Image& f) { return void_buttons(f).size() == 2; });
+    ASSERT_TRUE(list) << "no transaction list with two void buttons";
+    const Box button = void_buttons(*list).front();
+    click(button.centre_x(), button.centre_y());
+    // Off the button, which takes another red while hovered.
+    xdotool({"mousemove", std::to_string(WIDTH - 20), std::to_string(HEIGHT - 20)});
+    const auto asked = wait_for(
+        [&](const Image& f) {
+          const Box changed = changed_box(*list, f);
+          return changed.w >= 200 && changed.h >= 80;
+        },
+        30s, [this] { return capture_screen(); });
+    ASSERT_TRUE(asked) << "no confirmation";
+    save_png(*asked, std::string("window-void-confirmation-") + key);
+    EXPECT_LT(longest_light_run(*asked), 120) << "a light confirmation";
+    const auto dialog = x_.find_transient_for(*window_);
+    ASSERT_TRUE(dialog) << "the confirmation is no dialog of the window";
+    EXPECT_EQ(x_.title(*dialog), "Tarnwick");
+    EXPECT_TRUE(x_.has_state(*dialog, "_NET_WM_STATE_MODAL"));
+    xdotool({"windowfocus", "--sync", std::to_string(*dialog)});
+    xdotool({"key", key});
+    for (auto waited = 0ms; x_.find_transient_for(*window_) && waited < 30s; waited += 100ms)
+      std::this_thread::sleep_for(100ms);
+    ASSERT_FALSE(x_.find_transient_for(*window_)) << "the confirmation stayed open";
+    EXPECT_TRUE(wait_for([&](const Image& f) { return void_buttons(f).size() == left; }))
+        << "the page did not follow the answer";
+  }
+
+  const auto form = [&] {
+    const auto list =
+        wait_for([&](const Image& f) { return new_transaction_button(f, theme).has_value(); });
+    if (!list) return list;
+    const Box add = *new_transaction_button(*list, theme);
+    click(add.centre_x(), add.centre_y());
+    return wait_for([&](const Image& f) { return new_transaction_form(f, theme); });
+  }();
+  ASSERT_TRUE(form) << "no new-transaction form";
+  const auto account = first_account_list(*form, theme);
+  ASSERT_TRUE(account) << "no account list";
+  click(account->centre_x(), account->centre_y());
+  const auto open = wait_for(
+      [&](const Image& f) {
+        const Box changed = changed_box(*form, f);
+        return changed.w >= account->w - 10 && changed.h >= 200;
+      },
+      30s, [this] { return capture_screen(); });
+  ASSERT_TRUE(open) << "the account list did not open";
+  save_png(*open, "window-account-list-open");
+  EXPECT_LT(longest_light_run(*open), 120) << "a light account list";
+  xdotool({"key", "Escape"});
+}
+
+// The shell runs the unlock on the window's own thread, so a click made while it waits
+// reaches the page only after the answer: the lock screen drawn again for it must still
+// say why the unlock failed.
+TEST_F(ThemedWindow, AFailedUnlockKeepsItsMessageThroughASidebarClickMadeWhileItWaits) {
+  // One failed unlock on record: the next one first waits two seconds.
+  write_bytes(home_.path() / "data" / "com.pellorin.tarnwick" / ".tnk_attempts", "1");
+  const auto screen = wait_for(unlock_screen);
+  ASSERT_TRUE(screen) << "no unlock screen";
+  const Box button = *unlock_button(*screen);
+  // The "forgot" link below the button, on the card.
+  const Box link{button.x, button.bottom() + 8, button.w, 32, 0};
+  EXPECT_GE(text_contrast(*screen, link, DEFAULT_CARD), 4.5) << "the link's text";
+
+  const Box field = fields(*screen, THEMES[0], 300, 30).front();
+  const Box content{SIDEBAR_WIDTH, 0, WIDTH - SIDEBAR_WIDTH, HEIGHT, 0};
+  const auto message_shown = [&](const Image& f) {
+    return pixels_near(f, content, NEGATIVE, 40) >= 30;
+  };
+  // The main thread asleep: the back-off is under way, the window frozen.
+  const auto waiting = [&] {
+    std::ifstream call("/proc/" + std::to_string(program_->pid()) + "/syscall");
+    std::string number;
+    call >> number;
+    return number == "230" || number == "35";  // clock_nanosleep, nanosleep
+  };
+  // A key lost on the way leaves a short password, which the page refuses at once.
+  bool asleep = false;
+  for (int attempt = 0; attempt < 3 && !asleep; ++attempt) {
+    click(field.centre_x(), field.centre_y());
+    xdotool({"key", "ctrl+a", "BackSpace"});
+    xdotool({"type", "--delay", "80", "19991231"});
+    xdotool({"key", "Return"});
+    for (auto waited = 0ms; !asleep && waited < 30s; waited += 20ms) {
+      asleep = waiting();
+      if (!asleep && message_shown(capture())) break;
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+  ASSERT_TRUE(asleep) << "the unlock never waited out its back-off";
+  click(SIDEBAR_X, TRANSACTIONS_Y);
+  EXPECT_TRUE(wait_for(message_shown)) << "no message after the failed unlock";
+  // Keys typed now reach the page after the click: once they show, the click is handled.
+  xdotool({"type", "--delay", "80", "12345678"});
+  const Box inside{field.x + 4, field.y + 4, field.w - 8, field.h - 8, 0};
+  const auto typed = wait_for([&](const Image& f) {
+    return pixels_near(f, inside, {0xf8, 0xfa, 0xfc}, 60) >= 60;
+  });
+  ASSERT_TRUE(typed) << "the keys did not reach the field";
+  save_png(*typed, "window-unlock-failed-after-click");
+  EXPECT_TRUE(message_shown(*typed)) << "the click wiped the failed unlock's message";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,23 +27,47 @@ class X11Connection {
 
   bool connected() const { return display_ != nullptr; }
 
+  Window root() const { return DefaultRootWindow(display_); }
+
   // A top-level window with this title, if one is mapped.
   std::optional<Window> find_window(const std::string& title) {
-    Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    std::optional<Window> found;
-    if (!XQueryTree(display_, root, &root, &parent, &children, &count)) return found;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-      char* name = nullptr;
-      XWindowAttributes attributes;
-      if (XFetchName(display_, children[i], &name) && name != nullptr && title == name &&
-          XGetWindowAttributes(display_, children[i], &attributes) &&
-          attributes.map_state == IsViewable) {
-        found = children[i];
-      }
-      if (name != nullptr) XFree(name);
+    for (Window window : viewable_top_levels())
+      if (this->title(window) == title) return window;
+    return std::nullopt;
+  }
+
+  // A mapped top-level window that declares itself a dialog of this one.
+  std::optional<Window> find_transient_for(Window parent) {
+    for (Window window : viewable_top_levels()) {
+      Window owner = 0;
+      if (XGetTransientForHint(display_, window, &owner) && owner == parent) return window;
     }
-    if (children != nullptr) XFree(children);
+    return std::nullopt;
+  }
+
+  std::string title(Window window) {
+    char* name = nullptr;
+    std::string text;
+    if (XFetchName(display_, window, &name) && name != nullptr) text = name;
+    if (name != nullptr) XFree(name);
+    return text;
+  }
+
+  // Whether the window asks to be kept in a state such as "_NET_WM_STATE_MODAL".
+  bool has_state(Window window, const std::string& state) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_STATE", False), 0, 64,
+                           False, XA_ATOM, &type, &format, &items, &after, &data) == Success &&
+        data != nullptr) {
+      const auto* atoms = reinterpret_cast<const Atom*>(data);
+      const Atom wanted = XInternAtom(display_, state.c_str(), False);
+      found = std::find(atoms, atoms + items, wanted) != atoms + items;
+      XFree(data);
+    }
     return found;
   }
 
@@ -106,5 +131,21 @@ class X11Connection {
   }
 
  private:
+  std::vector<Window> viewable_top_levels() {
+    Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    std::vector<Window> found;
+    if (!XQueryTree(display_, root, &root, &parent, &children, &count)) return found;
+    for (unsigned int i = 0; i < count; ++i) {
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(display_, children[i], &attributes) &&
+          attributes.map_state == IsViewable) {
+        found.push_back(children[i]);
+      }
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+  }
+
   Display* display_;
 };

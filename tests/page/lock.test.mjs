@@ -1,7 +1,8 @@
 // The lock screens over the real command layer: the first run, the unlock screen after a
 // restart of tarnwick-serve over the same data folder, and the reset through the
 // security question. The cases run in order over one data folder; each wrong password
-// is followed by a reset, which clears the failure count, so no back-off wait happens.
+// is followed by a reset, which clears the failure count, so only the cases that record
+// a failure themselves wait out a back-off.
 import assert from 'node:assert/strict';
 import { rm, utimes, writeFile } from 'node:fs/promises';
 import path from 'node:path';
@@ -220,6 +221,38 @@ describe('lock screens', () => {
       assert.equal(unlocks.length, 1);
     });
   });
+
+  // The window runs the call on its own thread, so a click made while it waits reaches the
+  // page only after the answer; a plain browser delivers it at once.
+  for (const [when, clickAfterAnswer] of [
+    ['while the unlock waits out its back-off', false],
+    ['that reaches the page only after the answer, as in the window', true],
+  ]) {
+    test(`a sidebar click ${when} leaves the failed unlock's message on the lock screen`, async () => {
+      await env.server.restart();
+      // One failure on record: the next attempt first waits two seconds.
+      await writeFile(path.join(env.server.dataDir, '.tnk_attempts'), '1');
+      await withPage(env.browser, { native: true }, async (page) => {
+        await page.goto(env.server.url);
+        await waitForView(page, '#unlock-form');
+        const answer = page.waitForResponse('**/invoke/cmd_unlock');
+        // The password before the reset, wrong now.
+        await page.fill('#unlock-password', PASSWORD);
+        await page.press('#unlock-password', 'Enter');
+        await page.locator('#unlock-submit[aria-busy="true"]').waitFor();
+        if (clickAfterAnswer) {
+          await answer;
+          await page.locator('#unlock-error', { hasText: '密码错误' }).waitFor();
+        }
+        await page.click('.nav-item:nth-child(3)');
+        await answer;
+        await page.locator('#unlock-submit:not([aria-busy])').waitFor();
+        assert.equal(await page.evaluate(() => currentView), 'unlock');
+        assert.equal(await page.textContent('#unlock-error'), '密码错误，请重试。多次输错后，每次尝试需要等待更久。');
+        assert.equal(await page.inputValue('#unlock-password'), '');
+      });
+    });
+  }
 
   test('too many wrong passwords give the page\'s own message; a missing question is said so', async () => {
     await env.server.restart();

@@ -187,6 +187,37 @@ describe('contrast in every theme', () => {
       }
     });
   });
+
+  test("the lock screens' links read on their card", async () => {
+    await withPage(env.browser, { native: true }, async (page) => {
+      await answerCommands(page, { cmd_is_unlocked: false, cmd_get_security_question: '您母亲的名字是？' });
+      await page.goto(env.server.url);
+      await waitForView(page, '#unlock-form');
+      for (const theme of THEMES) {
+        for (const [view, link] of [
+          ['unlock', '#forgot-password-btn'],
+          ['reset-password', '#back-to-unlock-btn'],
+        ]) {
+          await page.evaluate(([id, name]) => {
+            THEME.setTheme(id);
+            showView(name);
+          }, [theme, view]);
+          await waitForView(page, link);
+          // The colours as painted, whatever form the style sheet gives them in.
+          const colours = await page.$eval(link, (button) => {
+            const painted = (colour) => {
+              const canvas = document.createElement('canvas').getContext('2d');
+              canvas.fillStyle = colour;
+              canvas.fillRect(0, 0, 1, 1);
+              return `rgb(${[...canvas.getImageData(0, 0, 1, 1).data.slice(0, 3)].join(', ')})`;
+            };
+            return [painted(getComputedStyle(button).color), painted(getComputedStyle(button.closest('.card')).backgroundColor)];
+          });
+          assert.ok(contrast(...colours) >= 4.5, `${theme}: ${link} in ${colours[0]} on ${colours[1]}`);
+        }
+      }
+    });
+  });
 });
 
 describe('layout', () => {
@@ -217,6 +248,50 @@ describe('layout', () => {
         }
         await page.evaluate(() => I18N.setLang('zh'));
       }
+    });
+  });
+
+  test('with household-length memos and account names, badges and amounts with their side keep to one line', async () => {
+    const names = [
+      '银行存款 - 招商银行一卡通储蓄账户（工资卡，每月十日发放工资、奖金与各项补贴）',
+      'Household account at the credit union for groceries, utilities and rent',
+      '应付账款 - 装修公司尾款（厨房、卫生间翻新、阳台封窗及全屋水电工程的剩余款项）',
+      'Savings set aside for the children: school fees, books and summer camp',
+    ];
+    const memos = [
+      '十二月的工资收入连同年终奖金、交通补贴和餐费补贴一并入账，已扣除个人所得税和社保',
+      'Monthly transfer to the household account for groceries and the utility bills',
+      '支付装修公司厨房、卫生间翻新及阳台封窗工程的尾款，发票已经收到并交给会计存档备查',
+    ];
+    const entry = (id, debit, credit) => ({ id, account_id: id, account_name: names[id % names.length], debit_amount: debit, credit_amount: credit, memo: null });
+    const transactions = [100000, 123456.78, LARGEST, 2500.5, 88.8, 99999.99].map((amount, i) => ({
+      id: i + 1,
+      date: `2026-12-${String(16 - i).padStart(2, '0')}`,
+      memo: memos[i % memos.length],
+      is_voided: i === 1,
+      entries: [entry(i, amount, 0), entry(i + 1, 0, amount)],
+    }));
+    await withPage(env.browser, { native: true }, async (page) => {
+      await answerCommands(page, { cmd_get_transactions: transactions });
+      await page.goto(env.server.url);
+      await waitForView(page, '.stat-card, .empty-state');
+      for (const size of WINDOW_SIZES) {
+        await page.setViewportSize(size);
+        for (const lang of ['zh', 'en']) {
+          const where = `${lang} at ${size.width}×${size.height}`;
+          await page.evaluate((code) => I18N.setLang(code).then(() => showView('transactions')), lang);
+          await waitForView(page, '.data-table');
+          const badges = await lineCounts(page, '.data-table .badge');
+          const amounts = await lineCounts(page, '.data-table td .positive, .data-table td .negative');
+          assert.equal(badges.length, 6, where);
+          assert.equal(amounts.length, 12, where);
+          for (const label of [...badges, ...amounts]) assert.deepEqual(label, [label[0], 1], where);
+          // The long texts wrap instead, and the table stays inside its card.
+          const overflow = await page.$eval('.card-body', (body) => body.scrollWidth - body.clientWidth);
+          assert.equal(overflow, 0, where);
+        }
+      }
+      await page.evaluate(() => I18N.setLang('zh'));
     });
   });
 
