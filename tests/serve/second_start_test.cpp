@@ -10,16 +10,18 @@
 #include <string>
 #include <thread>
 
+#include "crypto/digest.hpp"
 #include "password_books.hpp"
 
 namespace tarnwick {
 namespace {
 
-// Every entry of the folder with its content; a folder's content is left out.
+// Every entry of the folder with the hash of its content; a folder's content is left out.
 std::map<std::string, std::string> contents_of(const std::filesystem::path& folder) {
   std::map<std::string, std::string> contents;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    contents[entry.path().filename()] = entry.is_regular_file() ? read_bytes(entry.path()) : "/";
+    contents[entry.path().filename()] =
+        entry.is_regular_file() ? sha256_hex(read_bytes(entry.path())) : "/";
   }
   return contents;
 }
@@ -57,10 +59,13 @@ TEST_F(SecondStart, StopsAtOnceAtEveryStepOfAChangeTouchingNothingAndTheChangeSt
       const auto before = contents_of(dir());
       ChildProcess second({TARNWICK_SERVE_PATH, "--port", "0"}, this_environment(),
                           PIPE_STDOUT | PIPE_STDERR);
-      EXPECT_EQ(second.first_line(), "");
-      EXPECT_EQ(second.wait(), 1);
-      EXPECT_EQ(second.rest_of_stderr(),
-                "Tarnwick 已在运行，数据目录正被使用：" + dir().string() + "\n");
+      const std::string listening = second.first_line();
+      EXPECT_EQ(listening, "") << "the second start went on";
+      if (listening.empty()) {
+        EXPECT_EQ(second.wait(), 1);
+        EXPECT_EQ(second.rest_of_stderr(),
+                  "Tarnwick 已在运行，数据目录正被使用：" + dir().string() + "\n");
+      }
       EXPECT_EQ(contents_of(dir()), before);
 
       ::kill(first.pid(), SIGCONT);
