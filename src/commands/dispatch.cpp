@@ -239,6 +239,8 @@ bool handle_invoke(CommandCall& call) noexcept {
   return true;
 }
 
+bool is_command(std::string_view name) noexcept { return find_command(name) != nullptr; }
+
 bool call_invoke_handler(CommandCall call) noexcept { return handle_invoke(call); }
 
 }  // namespace tarnwick

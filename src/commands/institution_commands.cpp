@@ -156,11 +156,12 @@ Result<Account> create_account(Connection& conn, const std::string& code, const 
                     count_of(conn, "SELECT COUNT(*) FROM accounts WHERE code = ?1", code))) > 0) {
     return fail("科目代码 '" + code + "' 已存在");
   }
-  // The foreign key alone would admit the new row's own id as its parent.
+  // The foreign key alone would admit the new row's own id as its parent; such a parent
+  // is answered as the foreign key answers any other that names no account.
   if (parent_id &&
       TRY(described("查询失败: ", count_of(conn, "SELECT COUNT(*) FROM accounts WHERE id = ?1",
                                            *parent_id))) == 0) {
-    return fail("父账户不存在");
+    return fail("创建账户失败: FOREIGN KEY constraint failed");
   }
 
   auto insert = [&]() -> Status {

@@ -146,9 +146,11 @@ TEST_F(InstitutionCommands, CreateAccountRefusesIdsThatNameNoRow) {
     const char* error;
   };
   const Case cases[] = {
-      {R"({"code":"9000","name":"n","accountType":"asset","parentId":99})", "父账户不存在"},
+      {R"({"code":"9000","name":"n","accountType":"asset","parentId":99})",
+       "创建账户失败: FOREIGN KEY constraint failed"},
       // 16 is the id the new row itself would get: it must not be its own parent.
-      {R"({"code":"9000","name":"n","accountType":"asset","parentId":16})", "父账户不存在"},
+      {R"({"code":"9000","name":"n","accountType":"asset","parentId":16})",
+       "创建账户失败: FOREIGN KEY constraint failed"},
       {R"({"code":"9001","name":"n","accountType":"asset","institutionId":999})",
        "创建账户失败: FOREIGN KEY constraint failed"},
   };

@@ -102,7 +102,6 @@ TEST_F(LedgerCommands, RefusesTotalsThatOverflowOrLoseALineAndTheReportsStillAns
        "借贷不平衡：借方 100000000000000000.00，贷方 100000000000000000.00，差额 -2.50"},
       // Balanced, but two such postings would leave totals beyond the largest double.
       {"[[1,1e308,0,null],[7,0,1e308,null]]", "借贷金额不能超过 999999999999.99"},
-      {"[[1,1e308,0,null],[7,0,1e308,null]]", "借贷金额不能超过 999999999999.99"},
       {"[[1,1e12,0,null],[7,0,1e12,null]]", "借贷金额不能超过 999999999999.99"},
   };
   for (const Case& c : cases) {

@@ -93,7 +93,7 @@ TEST_F(Posting, ChecksTheLinesInOrderEmptyThenBalanceThenEachLine) {
        "借贷金额不能超过 999999999999.99"},
       {"lines at the limit", {debit(a, 999999999999.99), credit(b, 999999999999.99)}, nullptr},
       {"a debit above the limit",
-       {debit(a, 1e12), credit(b, 1e12)},
+       {debit(a, 1e12), credit(b, 6e11), credit(b, 4e11)},
        "借贷金额不能超过 999999999999.99"},
       {"a credit above the limit",
        {debit(a, 6e11), debit(a, 6e11), credit(b, 1.2e12)},

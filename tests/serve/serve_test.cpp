@@ -87,6 +87,7 @@ TEST_F(Serve, AnswersCommandCallsOverLoopbackHttp) {
   EXPECT_EQ(bad_json.status, 400);
   EXPECT_TRUE(nlohmann::json::parse(bad_json.body).is_string()) << bad_json.body;
   EXPECT_EQ(post("cmd_Lock", "{}"), (Reply{404, R"("Command cmd_Lock not found")"}));
+  EXPECT_EQ(post("cmd_Lock", R"({"password":)"), (Reply{404, R"("Command cmd_Lock not found")"}));
   EXPECT_EQ(post("cmd_get_accounts", "{}"), (Reply{400, R"("应用已锁定，请先输入密码")"}));
 }
 

@@ -53,19 +53,19 @@ void invoke(AppStateLock& state, const httplib::Request& request, httplib::Respo
   static std::mutex one_call_at_a_time;
 
   std::string name = request.matches[1];
+  // An unknown name is answered as such whatever its body holds.
+  if (!is_command(name)) {
+    return answer(response, 404, json_string("Command " + decode_utf8_lossy(name) + " not found"));
+  }
   auto args = read_arguments(request);
   if (!args) return answer(response, 400, json_string(args.error()));
 
   std::optional<CommandResponse> delivered;
   CommandCall call{name, std::move(*args), [&state] { return &state; },
                    [&delivered](CommandResponse r) { delivered = std::move(r); }};
-  bool handled;
   {
     std::lock_guard<std::mutex> held(one_call_at_a_time);
-    handled = handle_invoke(call);
-  }
-  if (!handled) {
-    return answer(response, 404, json_string("Command " + decode_utf8_lossy(name) + " not found"));
+    handle_invoke(call);
   }
   answer(response, delivered->ok ? 200 : 400, std::move(delivered->json));
 }
