@@ -20,11 +20,7 @@ namespace {
 
 // The folder is private to the user; its parents are created as usual. A failure is
 // left for whatever reads or writes there next.
-void create_data_directory(const std::filesystem::path& dir) {
-  std::error_code ignored;
-  if (dir.has_parent_path()) std::filesystem::create_directories(dir.parent_path(), ignored);
-  ::mkdir(dir.c_str(), 0700);
-}
+void create_data_directory(const std::filesystem::path& dir) { (void)create_folder(dir, 0700, 0777); }
 
 // A crash of an earlier run may have left a key file's temporary copy, or a committed
 // change of the key files not yet in place. What cannot be finished stays in force
@@ -44,10 +40,21 @@ Database open_first_run_database() {
   return std::move(*db);
 }
 
+[[noreturn]] void stop_on_unreadable_key(const std::string& cause) {
+  stop_program("数据库密钥存在但无法读取：" + cause + "（请勿删除数据目录）");
+}
+
+// Whether there is a key: a key that cannot be looked at may well be there, and books in
+// memory in its place would hide them.
+bool has_database_key(const std::filesystem::path& key_path) {
+  auto exists = key_file_exists_in_force(key_path);
+  if (!exists) stop_on_unreadable_key("读取密钥文件失败: " + exists.error());
+  return *exists;
+}
+
 std::string read_database_key_text(const std::filesystem::path& key_path) {
   auto key_file = read_key_file(key_path);
-  if (!key_file)
-    stop_program("数据库密钥存在但无法读取：" + key_file.error() + "（请勿删除数据目录）");
+  if (!key_file) stop_on_unreadable_key(key_file.error());
   // A key file from before protection existed is stored protected from now on.
   if (!key_file->is_protected) (void)write_key_file(key_path, key_file->content);
   std::string key_text(trim_unicode_whitespace(decode_utf8_lossy(text_of(key_file->content))));
@@ -56,7 +63,9 @@ std::string read_database_key_text(const std::filesystem::path& key_path) {
 }
 
 Database open_database_file(const std::string& db_path, const std::string& key_text) {
-  if (entry_exists(db_path) && is_plaintext_database(db_path)) {
+  auto exists = entry_exists(db_path);
+  if (!exists) stop_program("无法打开加密数据库（密钥不匹配或数据库损坏）: " + exists.error());
+  if (*exists && is_plaintext_database(db_path)) {
     auto migrated = migrate_to_encrypted(db_path, key_text);
     if (!migrated) stop_program("明文库加密迁移失败：" + migrated.error());
   }
@@ -75,7 +84,7 @@ AppState init_app_state() {
   std::string db_path = database_path(data_dir);
   std::filesystem::path key_path = data_dir / DB_KEY_FILE;
 
-  if (!key_file_exists_in_force(key_path)) return AppState{data_dir, open_first_run_database(), {}};
+  if (!has_database_key(key_path)) return AppState{data_dir, open_first_run_database(), {}};
   std::string key_text = read_database_key_text(key_path);
   return AppState{data_dir, open_database_file(db_path, key_text), {}};
 }

@@ -2,13 +2,18 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+
+#include "base/os_error.hpp"
 
 namespace tarnwick {
 
-bool entry_exists(const std::filesystem::path& path) {
+Result<bool> entry_exists(const std::filesystem::path& path) {
   struct stat info;
-  return ::stat(path.c_str(), &info) == 0;
+  if (::stat(path.c_str(), &info) == 0) return true;
+  if (errno == ENOENT) return false;
+  return fail(last_os_error_text());
 }
 
 std::optional<std::filesystem::path> absolute_folder_from_environment(const char* name) {

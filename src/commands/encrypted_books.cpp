@@ -1,29 +1,71 @@
 #include "commands/encrypted_books.hpp"
 
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
 #include "app/data_directory.hpp"
 #include "base/file_system.hpp"
-#include "commands/key_file_ops.hpp"
 #include "commands/master_key_files.hpp"
 #include "commands/state_frame.hpp"
+#include "crypto/posix_file.hpp"
 #include "db/database.hpp"
 
 namespace tarnwick {
 namespace {
 
-// The encrypted file that the key text opens; a plaintext one is migrated first.
-Result<Database> open_books_file(AppState& app, const std::string& key_text) {
-  std::string db_path = database_path(app.data_dir);
-  if (entry_exists(db_path) && is_plaintext_database(db_path)) {
-    TRY(migrate_to_encrypted(db_path, key_text));
-  }
-  auto opened = open_encrypted(db_path, key_text);
+Result<Database> open_books(const std::string& path, const std::string& key_text) {
+  auto opened = open_encrypted(path, key_text);
   if (!opened) return fail("创建加密数据库失败: " + opened.error());
   return opened;
 }
 
-// Puts the opened books in place of the connection held now.
-Status connect(AppState& app, Database& opened) {
-  auto fresh = opened.conn.lock();
+void remove_copy(const std::string& db_path) {
+  std::error_code ignored;
+  std::filesystem::remove(migration_copy_path(db_path), ignored);
+}
+
+// Makes the books ready for the key before it is committed. Encrypted books are opened
+// with it, which proves it is theirs. New or plaintext books are made as an encrypted
+// copy beside the file, opened once with the key; the copy takes the file's place only
+// once the key is in force, so encrypted books never stand without their key. Nothing
+// when the copy waits.
+Result<std::optional<Database>> ready_books(const std::string& db_path,
+                                            const std::string& key_text) {
+  auto exists = entry_exists(db_path);
+  if (!exists) return fail("创建加密数据库失败: " + exists.error());
+  if (*exists && !is_plaintext_database(db_path)) {
+    return std::optional(TRY(open_books(db_path, key_text)));
+  }
+  auto copied = [&]() -> Status {
+    if (*exists) {
+      TRY(export_encrypted_copy(db_path, key_text));
+    } else {
+      remove_copy(db_path);
+    }
+    TRY(open_books(migration_copy_path(db_path), key_text));
+    return {};
+  }();
+  if (!copied) {
+    remove_copy(db_path);
+    return fail(copied.error());
+  }
+  return std::nullopt;
+}
+
+// Puts the books in place of the connection held now; a waiting copy first takes the
+// file's place, and is opened there, so its journal lies beside it.
+Status connect(AppState& app, const std::string& db_path, const std::string& key_text,
+               std::optional<Database> opened) {
+  if (!opened) {
+    TRY(put_copy_in_place(db_path));
+    if (auto synced = sync_folder(app.data_dir); !synced) {
+      return fail("替换数据库文件失败: " + synced.error());
+    }
+    opened.emplace(TRY(open_books(db_path, key_text)));
+  }
+  auto fresh = opened->conn.lock();
   if (!fresh) return fail("数据库互斥锁异常");
   Connection connection = std::move(**fresh);
   auto current = TRY(lock_database(app.db));
@@ -31,17 +73,10 @@ Status connect(AppState& app, Database& opened) {
   return {};
 }
 
-// What the files that the changes name hold now, as changes that would put it back.
-Result<std::vector<KeyFileChange>> contents_in_force(const KeyFilePaths& files,
-                                                     const std::vector<KeyFileChange>& changes) {
-  std::vector<KeyFileChange> contents;
-  for (const auto& change : changes) {
-    const auto path = files.data_dir / change.name;
-    KeyFileChange content{change.name, std::nullopt};
-    if (key_file_exists_in_force(path)) content.content = TRY(read_file_bytes(path));
-    contents.push_back(std::move(content));
-  }
-  return contents;
+Status commit(const KeyFilePaths& files, const std::vector<KeyFileChange>& changes) {
+  auto committed = commit_key_files(files.data_dir, changes);
+  if (!committed) return fail("写入文件失败: " + committed.error());
+  return {};
 }
 
 }  // namespace
@@ -51,23 +86,24 @@ Result<bool> books_on_file(AppState& app) { return TRY(lock_database(app.db))->o
 Result<bool> encrypted_books_exist(AppState& app) {
   if (TRY(books_on_file(app))) return true;
   std::string db_path = database_path(app.data_dir);
-  return entry_exists(db_path) && !is_plaintext_database(db_path);
+  auto exists = entry_exists(db_path);
+  if (!exists) return fail("读取文件失败: " + exists.error());
+  return *exists && !is_plaintext_database(db_path);
 }
 
 Status commit_key_file_changes(AppState& app, const KeyFilePaths& files, const Bytes& master_key,
                                const std::vector<KeyFileChange>& changes) {
-  const bool on_file = TRY(books_on_file(app));
-  std::vector<KeyFileChange> before;
-  if (!on_file) before = TRY(contents_in_force(files, changes));
-  auto committed = commit_key_files(files.data_dir, changes);
-  if (!committed) return fail("写入文件失败: " + committed.error());
-  if (on_file) return {};
-  auto connected = [&]() -> Status {
-    auto opened = TRY(open_books_file(app, database_key_text(master_key)));
-    return connect(app, opened);
-  }();
-  if (!connected) (void)commit_key_files(files.data_dir, before);
-  return connected;
+  if (TRY(books_on_file(app))) return commit(files, changes);
+  const std::string db_path = database_path(app.data_dir);
+  const std::string key_text = database_key_text(master_key);
+  auto opened = TRY(ready_books(db_path, key_text));
+  if (auto committed = commit(files, changes); !committed) {
+    if (!opened) remove_copy(db_path);
+    return committed;
+  }
+  auto connected = connect(app, db_path, key_text, std::move(opened));
+  if (!connected) return fail("密码已设置，但加密数据库未能打开: " + connected.error());
+  return {};
 }
 
 }  // namespace tarnwick

@@ -18,10 +18,11 @@ Result<bool> books_on_file(AppState& app);
 Result<bool> encrypted_books_exist(AppState& app);
 
 // Commits the key files that a flow changes for the master key, all at one point. Books
-// still in memory are then connected to the encrypted file that the key opens (migrated
-// first when it is plaintext, created when missing): once a password exists nothing may
-// be posted to memory. When that fails, the key files are put back as they were, since a
-// stored key that opens no file would stop every later start.
+// still in memory are then connected to the encrypted file that the key opens: once a
+// password exists nothing may be posted to memory. What can fail on the way is done
+// before the commit, so an error before it leaves everything as it was; once the key is
+// in force nothing is undone, and what fails after it is answered as such, for the unlock
+// or the next start to finish.
 Status commit_key_file_changes(AppState& app, const KeyFilePaths& files, const Bytes& master_key,
                                const std::vector<KeyFileChange>& changes);
 

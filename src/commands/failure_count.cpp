@@ -43,14 +43,15 @@ std::string too_many_attempts() {
 }  // namespace
 
 Status refuse_while_blocked(const std::filesystem::path& count_file) {
-  if (read_failed_attempts(count_file) >= MAX_FAILED_ATTEMPTS && refusal_in_force(count_file)) {
+  if (TRY(read_failed_attempts(count_file)) >= MAX_FAILED_ATTEMPTS &&
+      refusal_in_force(count_file)) {
     return fail(too_many_attempts());
   }
   return {};
 }
 
 Status record_attempt(const std::filesystem::path& count_file) {
-  std::int32_t count = read_failed_attempts(count_file);
+  std::int32_t count = TRY(read_failed_attempts(count_file));
   if (count < std::numeric_limits<std::int32_t>::max()) ++count;
   auto written = write_file_atomically(count_file, bytes_of(std::to_string(count)));
   if (!written) return fail("写入失败: " + written.error());

@@ -17,6 +17,12 @@ Result<Bytes> read_file_bytes(const std::filesystem::path& path) {
   return bytes;
 }
 
+Result<bool> key_file_exists(const std::filesystem::path& path) {
+  auto exists = key_file_exists_in_force(path);
+  if (!exists) return fail("读取文件失败: " + exists.error());
+  return exists;
+}
+
 Result<std::string> read_file_text(const std::filesystem::path& path) {
   auto bytes = read_key_file_in_force(path);
   if (!bytes) return fail("读取文件失败");
@@ -27,9 +33,10 @@ Result<std::string> read_file_text(const std::filesystem::path& path) {
 
 void remove_file_quietly(const std::filesystem::path& path) { ::unlink(path.c_str()); }
 
-std::int32_t read_failed_attempts(const std::filesystem::path& path) {
-  auto bytes = read_whole_file(path);
-  return bytes ? parse_failed_attempts(text_of(*bytes)) : 0;
+Result<std::int32_t> read_failed_attempts(const std::filesystem::path& path) {
+  auto bytes = read_small_file(path);
+  if (!bytes) return fail("读取文件失败: " + bytes.error());
+  return *bytes ? parse_failed_attempts(text_of(**bytes)) : 0;
 }
 
 }  // namespace tarnwick

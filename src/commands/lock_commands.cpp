@@ -39,7 +39,7 @@ Result<bool> cmd_is_unlocked(AppStateLock& state) {
 
 Result<bool> cmd_has_setup(AppStateLock& state) {
   auto app = TRY(lock_app_state(state));
-  return key_file_exists_in_force(KeyFilePaths(app->data_dir).master_key);
+  return key_file_exists(KeyFilePaths(app->data_dir).master_key);
 }
 
 }  // namespace tarnwick

@@ -20,7 +20,7 @@ static_assert(UNLOCK_BACKOFF_SECONDS.back() == REFUSAL_PERIOD.count());
 }  // namespace
 
 Status wait_for_password_turn(const KeyFilePaths& files) {
-  std::int32_t failures = read_failed_attempts(files.attempts);
+  std::int32_t failures = TRY(read_failed_attempts(files.attempts));
   if (failures <= 0) return {};
   if (failures >= MAX_FAILED_ATTEMPTS) return refuse_while_blocked(files.attempts);
   clock().sleep_for(std::chrono::seconds(UNLOCK_BACKOFF_SECONDS[failures - 1]));

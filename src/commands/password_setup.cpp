@@ -23,11 +23,11 @@ constexpr const char* RESET_INSTEAD =
 constexpr const char* KEYS_MISSING =
     "数据库已加密，但其密钥文件缺失，无法设置新密码；请从备份恢复数据目录中的密钥文件";
 
-const char* refusal(const KeyFilePaths& files) {
-  if (key_file_exists_in_force(files.master_key) && key_file_exists_in_force(files.salt)) {
+Result<const char*> refusal(const KeyFilePaths& files) {
+  if (TRY(key_file_exists(files.master_key)) && TRY(key_file_exists(files.salt))) {
     return ALREADY_SET_UP;
   }
-  if (key_file_exists_in_force(files.recovery) && key_file_exists_in_force(files.security_hash)) {
+  if (TRY(key_file_exists(files.recovery)) && TRY(key_file_exists(files.security_hash))) {
     return RESET_INSTEAD;
   }
   return KEYS_MISSING;
@@ -80,7 +80,7 @@ Result<std::string> cmd_set_password(AppStateLock& state, const std::string& pas
   std::optional<Bytes> master_key;
   if (TRY(encrypted_books_exist(*app))) {
     master_key = app->crypto.held_key_for_set_up();
-    if (!master_key) return fail(refusal(files));
+    if (!master_key) return fail(TRY(refusal(files)));
   }
   TRY(validate_password(password));
   if (!master_key) master_key = random_bytes(KEY_LEN);

@@ -1,5 +1,6 @@
 #include "crypto/key_journal.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -111,6 +112,11 @@ std::optional<std::vector<KeyFileChange>> decode(const Bytes& journal) {
   for (std::uint32_t i = 0; i < *count; ++i) {
     auto change = decode_change(fields);
     if (!change) return std::nullopt;
+    // Reads would take one entry of a name and the finish the other.
+    if (std::any_of(changes.begin(), changes.end(),
+                    [&](const KeyFileChange& earlier) { return earlier.name == change->name; })) {
+      return std::nullopt;
+    }
     changes.push_back(std::move(*change));
   }
   if (!fields.at_end()) return std::nullopt;
@@ -119,11 +125,22 @@ std::optional<std::vector<KeyFileChange>> decode(const Bytes& journal) {
 
 fs::path journal_path(const fs::path& data_dir) { return data_dir / KEY_JOURNAL_FILE; }
 
-// The journal in the folder, when there is a readable one; a folder in its place is none.
-std::optional<Bytes> read_journal(const fs::path& data_dir) {
-  auto journal = read_whole_file(journal_path(data_dir));
-  if (!journal) return std::nullopt;
-  return std::move(*journal);
+bool is_folder(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The journal in the folder, or nothing when there is none; a folder in its place holds
+// no change either. Any other failure is an error that names the journal: what it holds
+// may be in force.
+Result<std::optional<Bytes>> read_journal(const fs::path& data_dir) {
+  const fs::path path = journal_path(data_dir);
+  auto journal = read_small_file(path);
+  if (!journal) {
+    if (is_folder(path)) return std::nullopt;
+    return fail(path.string() + ": " + journal.error());
+  }
+  return journal;
 }
 
 Status replace_files(const fs::path& data_dir, const std::vector<KeyFileChange>& changes) {
@@ -139,12 +156,12 @@ Status replace_files(const fs::path& data_dir, const std::vector<KeyFileChange>&
 }
 
 // The journal's change of the key file at path, when an intact journal holds one.
-std::optional<KeyFileChange> journaled_change(const fs::path& path) {
-  auto journal = read_journal(path.parent_path());
+Result<std::optional<KeyFileChange>> journaled_change(const fs::path& path) {
+  auto journal = TRY(read_journal(path.parent_path()));
   auto changes = journal ? decode(*journal) : std::nullopt;
   if (!changes) return std::nullopt;
   for (auto& change : *changes) {
-    if (change.name == path.filename()) return std::move(change);
+    if (change.name == path.filename()) return std::optional(std::move(change));
   }
   return std::nullopt;
 }
@@ -163,9 +180,13 @@ Status commit_key_files(const fs::path& data_dir, const std::vector<KeyFileChang
     return fail(cause);
   }
   if (auto synced = sync_folder(data_dir); !synced) {
-    // The commit itself failed: without its journal the old files stay in force. One that
-    // cannot be removed stays in force instead, and the change with it.
-    if (::unlink(journal.c_str()) == 0) return synced;
+    // The commit itself failed: without its journal the old files stay in force, also
+    // after a power cut once the removal is synced. One that cannot be removed stays in
+    // force instead, and the change with it.
+    if (::unlink(journal.c_str()) == 0) {
+      (void)sync_folder(data_dir);
+      return synced;
+    }
   }
   // The change stands from here; what cannot be replaced now, the journal stands for.
   if (replace_files(data_dir, changes)) ::unlink(journal.c_str());
@@ -173,7 +194,7 @@ Status commit_key_files(const fs::path& data_dir, const std::vector<KeyFileChang
 }
 
 Status finish_key_journal(const fs::path& data_dir) {
-  auto journal = read_journal(data_dir);
+  auto journal = TRY(read_journal(data_dir));
   if (!journal) return {};
   if (auto changes = decode(*journal)) TRY(replace_files(data_dir, *changes));
   // Applied, or never whole: either way it has served.
@@ -182,7 +203,7 @@ Status finish_key_journal(const fs::path& data_dir) {
 }
 
 Result<Bytes> read_key_file_in_force(const fs::path& path) {
-  if (auto change = journaled_change(path)) {
+  if (auto change = TRY(journaled_change(path))) {
     if (!change->content) {
       return fail(os_error_text(std::make_error_code(std::errc::no_such_file_or_directory)));
     }
@@ -191,8 +212,8 @@ Result<Bytes> read_key_file_in_force(const fs::path& path) {
   return read_whole_file(path);
 }
 
-bool key_file_exists_in_force(const fs::path& path) {
-  if (auto change = journaled_change(path)) return change->content.has_value();
+Result<bool> key_file_exists_in_force(const fs::path& path) {
+  if (auto change = TRY(journaled_change(path))) return change->content.has_value();
   return entry_exists(path);
 }
 

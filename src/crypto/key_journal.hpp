@@ -27,14 +27,16 @@ Status commit_key_files(const std::filesystem::path& data_dir,
                         const std::vector<KeyFileChange>& changes);
 
 // Replaces the files of a journal an earlier commit left; a journal that is empty, cut
-// short or fails its checksum is removed, never applied. An error when a committed
-// journal remains.
+// short, names a file twice or fails its checksum is removed, never applied. An error
+// when a committed journal remains, or when the journal cannot be read.
 Status finish_key_journal(const std::filesystem::path& data_dir);
 
 // A key file's content in force: the committed journal's when it holds the file, else the
-// file's own. An error is the operating system's cause.
+// file's own. An error is the operating system's cause; a journal that cannot be read is
+// one too, and names itself.
 Result<Bytes> read_key_file_in_force(const std::filesystem::path& path);
-// Whether the key file exists in force, as read_key_file_in_force would read it.
-bool key_file_exists_in_force(const std::filesystem::path& path);
+// Whether the key file exists in force, as read_key_file_in_force would read it; only
+// "no such file" is absent.
+Result<bool> key_file_exists_in_force(const std::filesystem::path& path);
 
 }  // namespace tarnwick

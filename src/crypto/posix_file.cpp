@@ -1,11 +1,13 @@
 #include "crypto/posix_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <system_error>
 
 #include "base/os_error.hpp"
 
@@ -21,11 +23,12 @@ Status Fd::close() {
   return {};
 }
 
-Result<Bytes> read_all(int fd) {
+Result<Bytes> read_all(int fd, std::size_t max_bytes) {
   constexpr std::size_t CHUNK = 4096;
   Bytes content;
   for (;;) {
     std::size_t used = content.size();
+    if (used > max_bytes) return fail(os_error_text(std::make_error_code(std::errc::file_too_large)));
     content.resize(used + CHUNK);
     ssize_t n = ::read(fd, content.data() + used, CHUNK);
     if (n < 0 && errno != EINTR) return fail(last_os_error_text());
@@ -96,6 +99,20 @@ Status sync_folder(const std::filesystem::path& folder) {
   Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir.is_open() || ::fsync(dir.get()) != 0) return fail(last_os_error_text());
   return {};
+}
+
+Status create_folder(const std::filesystem::path& folder, mode_t mode, mode_t parent_mode) {
+  if (::mkdir(folder.c_str(), mode) != 0) {
+    if (errno == EEXIST) return {};
+    const bool has_parent = folder.has_parent_path() && folder.parent_path() != folder;
+    if (errno != ENOENT || !has_parent) return fail(last_os_error_text());
+    TRY(create_folder(folder.parent_path(), parent_mode, parent_mode));
+    if (::mkdir(folder.c_str(), mode) != 0) {
+      if (errno == EEXIST) return {};
+      return fail(last_os_error_text());
+    }
+  }
+  return sync_folder(folder.has_parent_path() ? folder.parent_path() : ".");
 }
 
 }  // namespace tarnwick

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <sys/types.h>
+
 #include <filesystem>
 #include <span>
 #include <string_view>
@@ -27,8 +30,9 @@ class Fd {
   int fd_;
 };
 
-// Everything from the current position to the end, read straight into cleansed memory.
-Result<Bytes> read_all(int fd);
+// Everything from the current position to the end, read straight into cleansed memory;
+// "File too large" when there is more than max_bytes.
+Result<Bytes> read_all(int fd, std::size_t max_bytes);
 Status write_all(int fd, const Bytes& bytes);
 // Writes the bytes into a fresh temporary file beside `path` (mode 0600, created
 // exclusively) and flushes it to disk. The caller gives it its final name or removes it.
@@ -39,5 +43,9 @@ void remove_leftover_temporaries(const std::filesystem::path& folder,
                                  std::span<const std::string_view> names);
 // Makes a rename or link in the folder survive a crash.
 Status sync_folder(const std::filesystem::path& folder);
+// Creates the folder with the mode, and any missing parent with parent_mode; each new one
+// is synced into its own parent, so that a crash keeps what is later put inside. A folder
+// that is there already is left as it is.
+Status create_folder(const std::filesystem::path& folder, mode_t mode, mode_t parent_mode);
 
 }  // namespace tarnwick

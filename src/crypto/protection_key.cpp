@@ -14,6 +14,7 @@
 #include "base/identity.hpp"
 #include "base/os_error.hpp"
 #include "crypto/constants.hpp"
+#include "crypto/file_io.hpp"
 #include "crypto/posix_file.hpp"
 #include "crypto/random.hpp"
 
@@ -97,7 +98,7 @@ Result<std::optional<Bytes>> read_key(const fs::path& path) {
     return fail("cannot examine the protection key " + path.string() + ": " + last_os_error_text());
   }
   TRY(check_trusted(info, path));
-  auto key = read_all(file.get());
+  auto key = read_all(file.get(), MAX_SMALL_FILE_BYTES);
   if (!key) return fail("cannot read the protection key " + path.string() + ": " + key.error());
   if (key->size() != KEY_LEN) {
     return fail("the protection key " + path.string() + " is " + std::to_string(key->size()) +
@@ -108,12 +109,9 @@ Result<std::optional<Bytes>> read_key(const fs::path& path) {
 
 // Creates the folder and any missing parents with mode 0700.
 Status make_private_folder(const fs::path& folder) {
-  if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return {};
-  if (errno == ENOENT && folder.has_parent_path() && folder.parent_path() != folder) {
-    TRY(make_private_folder(folder.parent_path()));
-    if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return {};
-  }
-  return fail("cannot create the folder " + folder.string() + ": " + last_os_error_text());
+  auto created = create_folder(folder, 0700, 0700);
+  if (!created) return fail("cannot create the folder " + folder.string() + ": " + created.error());
+  return {};
 }
 
 // The key is written whole under a temporary name and linked to its own name only then:

@@ -61,24 +61,32 @@ bool is_plaintext_database(const std::string& path) {
   return conn && check_key(*conn).has_value();
 }
 
-Status migrate_to_encrypted(const std::string& path, std::string_view key) {
-  const std::string copy_path = path + ".enc";
+std::string migration_copy_path(const std::string& path) { return path + ".enc"; }
+
+Status export_encrypted_copy(const std::string& path, std::string_view key) {
+  const std::string copy_path = migration_copy_path(path);
   std::error_code ignored;
   std::filesystem::remove(copy_path, ignored);
 
-  {
-    auto conn = Connection::open(path);
-    if (!conn) return fail("打开待迁移库失败: " + conn.error());
-    auto exported = conn->execute_batch("ATTACH DATABASE " + single_quoted(copy_path) +
-                                        " AS enc KEY " + quoted_raw_key(key) +
-                                        ";SELECT sqlcipher_export('enc');DETACH DATABASE enc;");
-    if (!exported) return fail("加密迁移失败: " + exported.error());
-  }
+  auto conn = Connection::open(path);
+  if (!conn) return fail("打开待迁移库失败: " + conn.error());
+  auto exported = conn->execute_batch("ATTACH DATABASE " + single_quoted(copy_path) +
+                                      " AS enc KEY " + quoted_raw_key(key) +
+                                      ";SELECT sqlcipher_export('enc');DETACH DATABASE enc;");
+  if (!exported) return fail("加密迁移失败: " + exported.error());
+  return {};
+}
 
+Status put_copy_in_place(const std::string& path) {
   std::error_code renamed;
-  std::filesystem::rename(copy_path, path, renamed);
+  std::filesystem::rename(migration_copy_path(path), path, renamed);
   if (renamed) return fail("替换数据库文件失败: " + os_error_text(renamed));
   return {};
+}
+
+Status migrate_to_encrypted(const std::string& path, std::string_view key) {
+  TRY(export_encrypted_copy(path, key));
+  return put_copy_in_place(path);
 }
 
 }  // namespace tarnwick

@@ -24,6 +24,11 @@ Result<Database> open_in_memory();
 bool is_plaintext_database(const std::string& path);
 // Encrypts a plaintext database in place through the copy path + ".enc".
 Status migrate_to_encrypted(const std::string& path, std::string_view key);
+// The migration's two halves: the encrypted copy made at the copy path, any earlier one
+// removed first; then the copy renamed over the file.
+std::string migration_copy_path(const std::string& path);
+Status export_encrypted_copy(const std::string& path, std::string_view key);
+Status put_copy_in_place(const std::string& path);
 
 // The program's tables, the late account columns and, in a new database, the seed data.
 Status init_schema(Database& db);

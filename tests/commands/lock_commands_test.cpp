@@ -150,14 +150,15 @@ TEST_F(LockCommands, ADamagedKeyBlobCountsAsAWrongPassword) {
   EXPECT_EQ(read(".tnk_attempts"), "1");
 }
 
-// A password whose failure could not be recorded is not tried, the right one neither.
-TEST_F(LockCommands, ACountThatCannotBeWrittenIsReportedAndNoPasswordIsTried) {
+// A password is not tried past a count that cannot be read, the right one neither: the
+// count may well hold the refusal.
+TEST_F(LockCommands, ACountThatCannotBeReadIsReportedAndNoPasswordIsTried) {
   locked_set_up();
   std::filesystem::create_directories(dir() / ".tnk_attempts" / "in the way");
   for (int attempt = 0; attempt < 7; ++attempt) {
-    EXPECT_EQ(unlock("20000102"), failure("写入失败: Is a directory (os error 21)"));
+    EXPECT_EQ(unlock("20000102"), failure("读取文件失败: Is a directory (os error 21)"));
   }
-  EXPECT_EQ(unlock(KNOWN_PASSWORD), failure("写入失败: Is a directory (os error 21)"));
+  EXPECT_EQ(unlock(KNOWN_PASSWORD), failure("读取文件失败: Is a directory (os error 21)"));
   EXPECT_EQ(is_unlocked(), success("false"));
 }
 

@@ -91,5 +91,37 @@ TEST(ReadWholeFile, ReadsEveryByteOrTellsWhy) {
   EXPECT_EQ(read_whole_file(dir.path()).error(), "Is a directory (os error 21)");
 }
 
+// Whatever stands at a key file's name, the read answers at once and holds no more than
+// the bound in memory.
+TEST(ReadWholeFile, RefusesWhatIsNoSmallRegularFileWithoutWaitingOrReadingItAll) {
+  TempDir dir;
+  const fs::path pipe = dir.path() / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const fs::path device = dir.path() / "device";
+  fs::create_symlink("/dev/zero", device);
+  const fs::path sparse = dir.path() / "sparse";
+  write_bytes(sparse, "");
+  fs::resize_file(sparse, std::uintmax_t{2} << 30);
+  const fs::path at_the_bound = dir.path() / "at the bound";
+  write_bytes(at_the_bound, std::string(MAX_SMALL_FILE_BYTES, 'x'));
+  const fs::path past_the_bound = dir.path() / "past the bound";
+  write_bytes(past_the_bound, std::string(MAX_SMALL_FILE_BYTES + 1, 'x'));
+
+  EXPECT_EQ(read_whole_file(pipe).error(), "Not a regular file");
+  EXPECT_EQ(read_whole_file(device).error(), "Not a regular file");
+  EXPECT_EQ(read_whole_file(sparse).error(), "File too large (os error 27)");
+  EXPECT_EQ(read_whole_file(past_the_bound).error(), "File too large (os error 27)");
+  EXPECT_EQ(read_whole_file(at_the_bound)->size(), MAX_SMALL_FILE_BYTES);
+}
+
+TEST(ReadSmallFile, OnlyNoSuchFileIsAbsent) {
+  TempDir dir;
+  write_bytes(dir.path() / "file", "content");
+  EXPECT_EQ(read_small_file(dir.path() / "missing").value(), std::nullopt);
+  EXPECT_EQ(read_small_file(dir.path() / "file").value(), bytes_of("content"));
+  EXPECT_EQ(read_small_file(dir.path() / "file" / "below").error(), "Not a directory (os error 20)");
+  EXPECT_EQ(read_small_file(dir.path()).error(), "Is a directory (os error 21)");
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -76,8 +76,8 @@ TEST_F(KeyJournal, ACommittedChangeIsInForceBeforeItIsInPlace) {
   EXPECT_EQ(in_force(file(".tnk_master_key")), "new blob");
   EXPECT_EQ(in_force(file(".tnk_sqhash")), "new hash");
   EXPECT_EQ(in_force(file(".tnk_squestion")), "<No such file or directory (os error 2)>");
-  EXPECT_FALSE(key_file_exists_in_force(file(".tnk_squestion")));
-  EXPECT_TRUE(key_file_exists_in_force(file(".tnk_sqhash")));
+  EXPECT_EQ(key_file_exists_in_force(file(".tnk_squestion")), false);
+  EXPECT_EQ(key_file_exists_in_force(file(".tnk_sqhash")), true);
   EXPECT_FALSE(finish_key_journal(dir_.path()).has_value());
 
   // Nor is it replaced unseen by the next change.
@@ -120,10 +120,41 @@ TEST_F(KeyJournal, AJournalThatIsNotWholeIsRemovedAndNeverApplied) {
     SCOPED_TRACE(name);
     write_bytes(journal(), bytes);
     EXPECT_EQ(in_force(file(".tnk_salt")), "old salt");
-    EXPECT_TRUE(key_file_exists_in_force(file(".tnk_squestion")));
+    EXPECT_EQ(key_file_exists_in_force(file(".tnk_squestion")), true);
     ASSERT_TRUE(finish_key_journal(dir_.path()).has_value());
     EXPECT_EQ(contents_of(dir_.path()), before);
   }
+}
+
+// Reads take the first entry of a name and the finish the last: a journal that names a
+// file twice is damaged.
+TEST_F(KeyJournal, AJournalThatNamesAFileTwiceIsRemovedAndNeverApplied) {
+  const std::vector<KeyFileChange> twice = {change(".tnk_salt", "one salt"),
+                                            change(".tnk_sqhash", "new hash"),
+                                            change(".tnk_salt", "another salt")};
+  fs::create_directories(obstacle() / "in the way");
+  ASSERT_TRUE(commit_key_files(dir_.path(), twice).has_value());
+  fs::remove_all(obstacle());
+  write_bytes(dir_.path() / ".tnk_salt", "old salt");
+  auto expected = contents_of(dir_.path());
+  ASSERT_EQ(expected.erase(".tnk_journal"), 1u);
+
+  EXPECT_EQ(in_force(file(".tnk_salt")), "old salt");
+  ASSERT_TRUE(finish_key_journal(dir_.path()).has_value());
+  EXPECT_EQ(contents_of(dir_.path()), expected);
+}
+
+// What a journal that cannot be read holds may be in force: nothing falls back to the
+// files beside it, and nothing is committed past it.
+TEST_F(KeyJournal, AJournalThatCannotBeReadIsAnErrorThatNamesIt) {
+  ASSERT_EQ(mkfifo(journal().c_str(), 0600), 0);
+  const std::string cause = journal().string() + ": Not a regular file";
+  EXPECT_EQ(in_force(file(".tnk_salt")), "<" + cause + ">");
+  EXPECT_EQ(key_file_exists_in_force(file(".tnk_salt")), std::unexpected(cause));
+  EXPECT_EQ(finish_key_journal(dir_.path()), std::unexpected(cause));
+  const auto before = contents_of(dir_.path());
+  EXPECT_EQ(commit_key_files(dir_.path(), CHANGES), std::unexpected(cause));
+  EXPECT_EQ(contents_of(dir_.path()), before);
 }
 
 // A folder where the journal belongs holds no change: nothing is read from it, nothing

@@ -38,12 +38,18 @@ inline bool every_thread_traced_by(pid_t pid, pid_t tracer) {
 // Every call waits for its answer as long as a loaded machine may need.
 class Bridge {
  public:
-  Bridge()
-      : process_({TARNWICK_SERVE_PATH, "--port", "0"}, this_environment(),
-                 PIPE_STDOUT | OWN_PROCESS_GROUP) {
+  Bridge() : Bridge(std::vector<std::string>{}, false) {}
+
+  // The bridge run by a launcher (strace from its very start, say); with may_stop, a start
+  // that stops is an outcome for the test to judge, not a failure.
+  Bridge(std::vector<std::string> launcher, bool may_stop)
+      : process_(with_bridge(std::move(launcher)), this_environment(),
+                 PIPE_STDOUT | PIPE_STDERR | OWN_PROCESS_GROUP) {
     const std::string line = process_.first_line();
     const std::string prefix = "listening on http://127.0.0.1:";
-    EXPECT_TRUE(line.starts_with(prefix)) << "the bridge did not start: " << line;
+    if (!may_stop) {
+      EXPECT_TRUE(line.starts_with(prefix)) << "the bridge did not start: " << line;
+    }
     if (!line.starts_with(prefix)) return;
     client_ = std::make_unique<httplib::Client>("127.0.0.1", std::stoi(line.substr(prefix.size())));
     // One connection, so every call is served by the one thread that strace counts on.
@@ -52,6 +58,13 @@ class Bridge {
   }
 
   pid_t pid() const { return process_.pid(); }
+  bool listening() const { return client_ != nullptr; }
+
+  // What a bridge that stopped wrote, and its exit status.
+  std::pair<int, std::string> stop() {
+    std::string text = process_.rest_of_stderr();
+    return {process_.wait(), std::move(text)};
+  }
 
   // Puts the bridge under strace with these options from now on: system calls are
   // counted from here, once every thread is traced.
@@ -81,6 +94,11 @@ class Bridge {
   }
 
  private:
+  static std::vector<std::string> with_bridge(std::vector<std::string> argv) {
+    argv.insert(argv.end(), {TARNWICK_SERVE_PATH, "--port", "0"});
+    return argv;
+  }
+
   ChildProcess process_;
   std::optional<ChildProcess> tracer_;  // ends before the bridge
   std::unique_ptr<httplib::Client> client_;

@@ -30,15 +30,42 @@ enum class Outcome { old_files, new_files, unknown };
 
 // Books set up with the known password, question and answer and one posting, which a
 // password flow works on; and the checks that they survived it.
+// What a password flow starts from.
+enum class Before {
+  nothing,    // a first run: no key files, no books
+  old_books,  // a first run over unencrypted books of an earlier version, with one posting
+  set_up,     // books set up with the known password, question and answer, with one posting
+};
+
 class PasswordBooks : public DataDirTest {
  protected:
-  void prepare(bool books_before) {
+  void prepare(Before before) {
     std::filesystem::remove_all(dir());
-    if (!books_before) return;
+    if (before == Before::nothing) return;
+    if (before == Before::old_books) {
+      std::filesystem::create_directories(dir());
+      auto conn = Connection::open(db_path());
+      ASSERT_TRUE(conn.has_value());
+      Database books{Guarded<Connection>(std::move(*conn))};
+      ASSERT_TRUE(init_schema(books).has_value());
+      post_before(books);
+      // An earlier version had not yet added this index and these columns, which the
+      // next open adds.
+      ASSERT_TRUE((*books.conn.lock())
+                      ->execute_batch("DROP INDEX idx_accounts_parent_id;"
+                                      "ALTER TABLE accounts DROP COLUMN notes_json;"
+                                      "ALTER TABLE accounts DROP COLUMN account_subtype;")
+                      .has_value());
+      return;
+    }
     prepare_set_up(true);
     auto books = open_encrypted(db_path(), key_text_of(KNOWN_MASTER_KEY));
     ASSERT_TRUE(books.has_value());
-    ASSERT_TRUE(post_transaction(**books->conn.lock(), "2024-01-01", "before",
+    post_before(*books);
+  }
+
+  void post_before(Database& books) {
+    ASSERT_TRUE(post_transaction(**books.conn.lock(), "2024-01-01", "before",
                                  {{1, 5.0, 0.0, std::nullopt}, {7, 0.0, 5.0, std::nullopt}})
                     .has_value());
   }

@@ -34,7 +34,7 @@ TEST_F(SecondStart, StopsAtOnceAtEveryStepOfAChangeTouchingNothingAndTheChangeSt
   int held = 0;
   for (int k = 1;; ++k) {
     SCOPED_TRACE("fsync #" + std::to_string(k));
-    prepare(true);
+    prepare(Before::set_up);
     write_bytes(log, "");
     std::optional<std::pair<int, std::string>> answer;
     {
