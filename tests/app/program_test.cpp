@@ -7,10 +7,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "shell/embedded.hpp"
@@ -25,29 +23,6 @@ namespace {
 const fs::path ARTIFACTS = TEST_ARTIFACT_DIR;
 constexpr int WIDTH = 1200;
 constexpr int HEIGHT = 800;
-
-// Polls an outside process's progress; the program under test runs on its own clock.
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  for (auto waited = 0ms; waited < limit; waited += 50ms) {
-    if (done()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return done();
-}
-
-// The built program over a home of its own, its standard error kept in a file there.
-class Program : public ChildProcess {
- public:
-  Program(const TempDir& home, bool with_display, const std::string& stderr_name = "stderr")
-      : ChildProcess({TARNWICK_PROGRAM}, program_environment(home, with_display), 0,
-                     home.file(stderr_name)),
-        stderr_path_(home.file(stderr_name)) {}
-
-  std::string standard_error() const { return read_bytes(stderr_path_); }
-
- private:
-  std::string stderr_path_;
-};
 
 bool near(const Rgb& pixel, const Rgb& colour) {
   return std::abs(pixel.r - colour.r) < 12 && std::abs(pixel.g - colour.g) < 12 &&
