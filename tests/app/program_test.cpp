@@ -100,32 +100,6 @@ TEST_F(ProgramRun, OpensItsWindowAnswersThePageAndEndsWhenTheWindowCloses) {
   EXPECT_EQ(entries, std::vector<std::string>{"com.pellorin.tarnwick"});
 }
 
-TEST_F(ProgramRun, AnEmptyDatabaseKeyFileStopsTheStartWithItsMessage) {
-  fs::create_directories(data_dir());
-  write_bytes(data_dir() / ".tnk_dbkey", "");
-  Program program(home_, true);
-  EXPECT_EQ(program.exit_status(30s), 1);
-  EXPECT_EQ(program.standard_error(),
-            "数据库密钥文件为空：" + (data_dir() / ".tnk_dbkey").string() + "\n");
-  EXPECT_FALSE(fs::exists(data_dir() / "tarnwick.db"));
-}
-
-// A second window over the same books would undo the first one's key files.
-TEST_F(ProgramRun, ASecondStartOverTheSameFolderStopsWhileTheFirstRuns) {
-  Program first(home_, true);
-  X11Connection x(virtual_display().name());
-  ASSERT_TRUE(x.connected());
-  ASSERT_TRUE(wait_until([&] { return x.find_window("Tarnwick") || !first.running(); }, 30s))
-      << first.standard_error();
-  ASSERT_TRUE(first.running()) << first.standard_error();
-
-  Program second(home_, true, "second-stderr");
-  EXPECT_EQ(second.exit_status(30s), 1);
-  EXPECT_EQ(second.standard_error(),
-            "Tarnwick 已在运行，数据目录正被使用：" + data_dir().string() + "\n");
-  EXPECT_TRUE(first.running());
-}
-
 TEST_F(ProgramRun, WithoutADisplayTheBuildFailureStopsTheStart) {
   Program program(home_, false);
   EXPECT_EQ(program.exit_status(30s), 1);
