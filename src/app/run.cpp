@@ -15,6 +15,7 @@
 #include "shell/app_context.hpp"
 #include "shell/embedded.hpp"
 #include "shell/shell.hpp"
+#include "shell/stop_dialog.hpp"
 
 namespace tarnwick {
 namespace {
@@ -53,6 +54,8 @@ AppContext build_context_on_its_own_thread() {
 }  // namespace
 
 void run() {
+  // On a desktop nobody reads standard error: a start that stops says why in a dialog too.
+  set_stop_notice(show_stop_dialog);
   AppBuilder builder;
   builder.plugin_shell_open()
       .storage_folder(data_directory() / "webview")
@@ -60,6 +63,9 @@ void run() {
       .invoke_handler(call_invoke_handler);
   auto app = builder.build(build_context_on_its_own_thread());
   if (!app) stop_program("启动 Tarnwick 时出错: " + app.error());
+  // Later stops come from inside a command that still holds its locks: a dialog's event
+  // loop would deliver the page's next call into them.
+  set_stop_notice(nullptr);
   app->run();
   std::exit(0);
 }

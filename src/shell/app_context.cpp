@@ -9,7 +9,6 @@
 namespace tarnwick {
 namespace {
 
-constexpr std::string_view PRODUCT_NAME = "Tarnwick";
 constexpr std::string_view VERSION = "1.0.2";
 constexpr std::string_view DEV_SERVER = "http://localhost:5173/";
 

@@ -13,6 +13,9 @@
 
 namespace tarnwick {
 
+// The display name: the window's title and the title of the program's dialogs.
+inline constexpr std::string_view PRODUCT_NAME = "Tarnwick";
+
 struct SemanticVersion {
   std::uint64_t major = 0;
   std::uint64_t minor = 0;

@@ -8,6 +8,7 @@
 #include "base/json_out.hpp"
 #include "shell/asset_lookup.hpp"
 #include "shell/backend.hpp"
+#include "shell/gtk_toolkit.hpp"
 
 namespace tarnwick {
 namespace {
@@ -151,10 +152,7 @@ void allow_own_origin(WebKitURISchemeResponse* response) {
 }  // namespace webkit_workaround
 
 Result<std::unique_ptr<Backend>> Backend::create(BackendSettings settings) {
-  if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
-  // The page is dark in every theme; what GTK and the engine draw over it (the open list
-  // of a select, the date picker, dialogs) follows it.
-  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  if (!start_gtk()) return fail("cannot open the display");
   return std::make_unique<Backend>(std::move(settings));
 }
 
@@ -307,18 +305,10 @@ bool Backend::deliver(CommandCall call) {
 // dialog bears the program's name. Other kinds of dialog stay the engine's.
 gboolean Backend::script_dialog(WebKitWebView* view, WebKitScriptDialog* request, gpointer self) {
   if (webkit_script_dialog_get_dialog_type(request) != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
-  const char* title = static_cast<Backend*>(self)->context_.config.product_name.c_str();
-  // Laid out as the engine's: the title in bold over the page's question, whether or
-  // not a window manager frames the dialog with its title too.
-  GtkWidget* dialog = gtk_message_dialog_new(
-      GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view))),
-      static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      GTK_MESSAGE_QUESTION, GTK_BUTTONS_OK_CANCEL, "%s", title);
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
-                                           webkit_script_dialog_get_message(request));
-  gtk_window_set_title(GTK_WINDOW(dialog), title);
-  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  GtkWidget* dialog = titled_message_dialog(
+      GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view))), GTK_MESSAGE_QUESTION,
+      GTK_BUTTONS_OK_CANCEL, static_cast<Backend*>(self)->context_.config.product_name.c_str(),
+      webkit_script_dialog_get_message(request));
   webkit_script_dialog_ref(request);
   g_signal_connect(dialog, "response", G_CALLBACK(confirm_answered), request);
   g_signal_connect(dialog, "destroy", G_CALLBACK(confirm_closed), request);

@@ -2,11 +2,15 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
 #include "support/xvfb.hpp"
 #include "x11_window.hpp"
@@ -39,3 +43,27 @@ inline void save_png(const std::vector<Rgb>& pixels, int width, int height,
   gdk_pixbuf_save(image, path.c_str(), "png", nullptr, nullptr);
   g_object_unref(image);
 }
+
+// Polls an outside process's progress; the program under test runs on its own clock.
+inline bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  using namespace std::chrono_literals;
+  for (auto waited = 0ms; waited < limit; waited += 50ms) {
+    if (done()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return done();
+}
+
+// The built program over a home of its own, its standard error kept in a file there.
+class Program : public ChildProcess {
+ public:
+  Program(const TempDir& home, bool with_display, const std::string& stderr_name = "stderr")
+      : ChildProcess({TARNWICK_PROGRAM}, program_environment(home, with_display), 0,
+                     home.file(stderr_name)),
+        stderr_path_(home.file(stderr_name)) {}
+
+  std::string standard_error() const { return read_bytes(stderr_path_); }
+
+ private:
+  std::string stderr_path_;
+};

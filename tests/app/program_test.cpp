@@ -7,10 +7,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "shell/embedded.hpp"
@@ -25,29 +23,6 @@ namespace {
 const fs::path ARTIFACTS = TEST_ARTIFACT_DIR;
 constexpr int WIDTH = 1200;
 constexpr int HEIGHT = 800;
-
-// Polls an outside process's progress; the program under test runs on its own clock.
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  for (auto waited = 0ms; waited < limit; waited += 50ms) {
-    if (done()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return done();
-}
-
-// The built program over a home of its own, its standard error kept in a file there.
-class Program : public ChildProcess {
- public:
-  Program(const TempDir& home, bool with_display, const std::string& stderr_name = "stderr")
-      : ChildProcess({TARNWICK_PROGRAM}, program_environment(home, with_display), 0,
-                     home.file(stderr_name)),
-        stderr_path_(home.file(stderr_name)) {}
-
-  std::string standard_error() const { return read_bytes(stderr_path_); }
-
- private:
-  std::string stderr_path_;
-};
 
 bool near(const Rgb& pixel, const Rgb& colour) {
   return std::abs(pixel.r - colour.r) < 12 && std::abs(pixel.g - colour.g) < 12 &&
@@ -123,32 +98,6 @@ TEST_F(ProgramRun, OpensItsWindowAnswersThePageAndEndsWhenTheWindowCloses) {
   for (const auto& entry : fs::directory_iterator(data_home()))
     entries.push_back(entry.path().filename());
   EXPECT_EQ(entries, std::vector<std::string>{"com.pellorin.tarnwick"});
-}
-
-TEST_F(ProgramRun, AnEmptyDatabaseKeyFileStopsTheStartWithItsMessage) {
-  fs::create_directories(data_dir());
-  write_bytes(data_dir() / ".tnk_dbkey", "");
-  Program program(home_, true);
-  EXPECT_EQ(program.exit_status(30s), 1);
-  EXPECT_EQ(program.standard_error(),
-            "数据库密钥文件为空：" + (data_dir() / ".tnk_dbkey").string() + "\n");
-  EXPECT_FALSE(fs::exists(data_dir() / "tarnwick.db"));
-}
-
-// A second window over the same books would undo the first one's key files.
-TEST_F(ProgramRun, ASecondStartOverTheSameFolderStopsWhileTheFirstRuns) {
-  Program first(home_, true);
-  X11Connection x(virtual_display().name());
-  ASSERT_TRUE(x.connected());
-  ASSERT_TRUE(wait_until([&] { return x.find_window("Tarnwick") || !first.running(); }, 30s))
-      << first.standard_error();
-  ASSERT_TRUE(first.running()) << first.standard_error();
-
-  Program second(home_, true, "second-stderr");
-  EXPECT_EQ(second.exit_status(30s), 1);
-  EXPECT_EQ(second.standard_error(),
-            "Tarnwick 已在运行，数据目录正被使用：" + data_dir().string() + "\n");
-  EXPECT_TRUE(first.running());
 }
 
 TEST_F(ProgramRun, WithoutADisplayTheBuildFailureStopsTheStart) {
