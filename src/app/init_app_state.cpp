@@ -20,7 +20,9 @@ namespace {
 
 // The folder is private to the user; its parents are created as usual. A failure is
 // left for whatever reads or writes there next.
-void create_data_directory(const std::filesystem::path& dir) { (void)create_folder(dir, 0700, 0777); }
+void create_data_directory(const std::filesystem::path& dir) {
+  (void)create_folder(dir, 0700, 0777);
+}
 
 // A crash of an earlier run may have left a key file's temporary copy, or a committed
 // change of the key files not yet in place. What cannot be finished stays in force

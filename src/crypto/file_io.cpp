@@ -22,7 +22,8 @@ Result<std::optional<Bytes>> read_small_file(const std::filesystem::path& path) 
   }
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return fail(last_os_error_text());
-  if (S_ISDIR(info.st_mode)) return fail(os_error_text(std::make_error_code(std::errc::is_a_directory)));
+  if (S_ISDIR(info.st_mode))
+    return fail(os_error_text(std::make_error_code(std::errc::is_a_directory)));
   if (!S_ISREG(info.st_mode)) return fail("Not a regular file");
   if (static_cast<std::uintmax_t>(info.st_size) > MAX_SMALL_FILE_BYTES) {
     return fail(os_error_text(std::make_error_code(std::errc::file_too_large)));

@@ -28,7 +28,8 @@ Result<Bytes> read_all(int fd, std::size_t max_bytes) {
   Bytes content;
   for (;;) {
     std::size_t used = content.size();
-    if (used > max_bytes) return fail(os_error_text(std::make_error_code(std::errc::file_too_large)));
+    if (used > max_bytes)
+      return fail(os_error_text(std::make_error_code(std::errc::file_too_large)));
     content.resize(used + CHUNK);
     ssize_t n = ::read(fd, content.data() + used, CHUNK);
     if (n < 0 && errno != EINTR) return fail(last_os_error_text());

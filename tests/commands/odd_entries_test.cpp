@@ -73,8 +73,8 @@ TEST_P(OddEntry, IsAnsweredAtOnceWithItsCause) {
   entry.make(dir() / c.file);
   auto state = start();
 
-  Answer unlocked = invoke(*state, "cmd_unlock",
-                           nlohmann::json({{"password", KNOWN_PASSWORD}}).dump());
+  Answer unlocked =
+      invoke(*state, "cmd_unlock", nlohmann::json({{"password", KNOWN_PASSWORD}}).dump());
   EXPECT_EQ(unlocked, c.unlock ? failure(with_cause(c.unlock, entry.cause)) : success("true"));
   // Neither a right guess nor one that was not tried leaves a count.
   if (c.file != std::string(".tnk_attempts")) {

@@ -119,7 +119,8 @@ TEST(ReadSmallFile, OnlyNoSuchFileIsAbsent) {
   write_bytes(dir.path() / "file", "content");
   EXPECT_EQ(read_small_file(dir.path() / "missing").value(), std::nullopt);
   EXPECT_EQ(read_small_file(dir.path() / "file").value(), bytes_of("content"));
-  EXPECT_EQ(read_small_file(dir.path() / "file" / "below").error(), "Not a directory (os error 20)");
+  EXPECT_EQ(read_small_file(dir.path() / "file" / "below").error(),
+            "Not a directory (os error 20)");
   EXPECT_EQ(read_small_file(dir.path()).error(), "Is a directory (os error 21)");
 }
 

@@ -38,9 +38,8 @@ const nlohmann::json ENTRIES = {{1, 10.0, 0.0, nullptr}, {7, 0.0, 10.0, nullptr}
 
 enum class Fault { kill, io_error, disk_full };
 
-class FailedBridge
-    : public PasswordBooks,
-      public testing::WithParamInterface<std::tuple<Flow, const char*, Fault, int>> {
+class FailedBridge : public PasswordBooks,
+                     public testing::WithParamInterface<std::tuple<Flow, const char*, Fault, int>> {
  protected:
   // Runs the flow's calls with the K-th call of the system call failed; nothing when no
   // call was failed, so no K further on can be.
@@ -184,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(FailedWithEIO, FailedBridge,
 // A first set-up also opens, writes and syncs the books themselves, which the database
 // engine writes with pwrite64.
 constexpr const char* FIRST_SET_UP_CALLS_FAILED[] = {"openat", "fsync",    "rename",
-                                                      "write",  "pwrite64", "unlink"};
+                                                     "write",  "pwrite64", "unlink"};
 
 INSTANTIATE_TEST_SUITE_P(FirstSetUpFailedWithEIO, FailedBridge,
                          testing::Combine(testing::Values(FIRST_SET_UP),

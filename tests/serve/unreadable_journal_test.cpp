@@ -37,8 +37,17 @@ class UnreadableJournal : public PasswordBooks {
 
   // strace from the bridge's very start, failing the opens of the journal as `when` says.
   std::vector<std::string> failing_journal_opens(const std::string& how) const {
-    return {"strace", "-f", "-qq", "-o", log(), "-P", journal().string(), "-e", "trace=openat",
-            "-e", "inject=openat:" + how};
+    return {"strace",
+            "-f",
+            "-qq",
+            "-o",
+            log(),
+            "-P",
+            journal().string(),
+            "-e",
+            "trace=openat",
+            "-e",
+            "inject=openat:" + how};
   }
 
   std::string stop_text(const std::string& cause) const {
@@ -114,9 +123,11 @@ TEST_F(UnreadableJournal, FailedOnceStopsTheStartOrLeavesTheChangedPasswordUncou
         auto unlocked = bridge.call("cmd_unlock", {{"password", NEW_PASSWORD}});
         ASSERT_TRUE(unlocked);
         if (unlocked->first != 200) {
-          EXPECT_EQ(*unlocked, (std::pair{400, nlohmann::json("读取文件失败: " +
-                                                              journal().string() + ": " + cause)
-                                                   .dump()}));
+          EXPECT_EQ(
+              *unlocked,
+              (std::pair{
+                  400,
+                  nlohmann::json("读取文件失败: " + journal().string() + ": " + cause).dump()}));
           EXPECT_FALSE(exists(".tnk_attempts"));
           EXPECT_TRUE(bridge.succeeds("cmd_unlock", {{"password", NEW_PASSWORD}}));
         }
@@ -143,11 +154,11 @@ TEST_F(UnreadableJournal, ALaterChangeThatFailsToOpenItLeavesTheResetsAnswerInFo
     Bridge bridge;
     bridge.trace({"-o", log(), "-e", "trace=rename", "-e",
                   "inject=rename:error=EIO:when=" + std::to_string(k)});
-    auto reset = bridge.call("cmd_forgot_password_reset",
-                             {{"securityAnswer", KNOWN_ANSWER},
-                              {"newPassword", NEW_PASSWORD},
-                              {"newSecurityQuestion", NEW_RECOVERY.question},
-                              {"newSecurityAnswer", NEW_RECOVERY.answer}});
+    auto reset =
+        bridge.call("cmd_forgot_password_reset", {{"securityAnswer", KNOWN_ANSWER},
+                                                  {"newPassword", NEW_PASSWORD},
+                                                  {"newSecurityQuestion", NEW_RECOVERY.question},
+                                                  {"newSecurityAnswer", NEW_RECOVERY.answer}});
     if (read_bytes(log()).find(recovery.string() + "\") = -1 EIO") != std::string::npos) {
       ASSERT_EQ(reset, (std::pair{200, std::string("true")}));
       break;
@@ -183,9 +194,9 @@ TEST_F(UnreadableJournal, ALaterChangeThatFailsToOpenItLeavesTheResetsAnswerInFo
     EXPECT_EQ(memos(bridge), std::vector<std::string>{"before"});
     EXPECT_EQ(bridge.call("cmd_forgot_password_verify", {{"securityAnswer", NEW_RECOVERY.answer}}),
               (std::pair{200, nlohmann::json(NEW_RECOVERY.question).dump()}));
-    EXPECT_TRUE(bridge.succeeds("cmd_forgot_password_reset",
-                                {{"securityAnswer", NEW_RECOVERY.answer},
-                                 {"newPassword", NEWER_PASSWORD}}));
+    EXPECT_TRUE(bridge.succeeds(
+        "cmd_forgot_password_reset",
+        {{"securityAnswer", NEW_RECOVERY.answer}, {"newPassword", NEWER_PASSWORD}}));
     if (HasFatalFailure()) break;
   }
   EXPECT_GT(points, 0);
