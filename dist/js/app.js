@@ -114,11 +114,18 @@ function showView(view) {
     item.classList.toggle('active', i === position);
   });
   const container = document.getElementById('view-container');
+  // data-shown names the view once its render has finished, listeners and chart included;
+  // placeholders and a view still waiting for its answers never carry it.
+  delete container.dataset.shown;
   if (Object.hasOwn(views, view)) {
     container.innerHTML = renderSkeleton(view);
-    views[view](container);
+    const ticket = viewTicket;
+    Promise.resolve(views[view](container)).then(() => {
+      if (ticket === viewTicket) container.dataset.shown = view;
+    });
   } else {
     container.innerHTML = `<div class="empty-state"><p>${t('common.loadError')}</p></div>`;
+    container.dataset.shown = view;
   }
 }
 
