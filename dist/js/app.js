@@ -290,7 +290,8 @@ function encryptionGroup() {
   return (
     `<div class="setting-group"><h3>${t('settings.encryption')}</h3>` +
     `<p class="setting-description">${t('settings.encryptionDesc')}</p>` +
-    '<div class="form-row">' +
+    // A form, so that Return in a field sets the password as the button does.
+    '<form id="encryption-form" novalidate><div class="form-row">' +
     passwordInputGroup('enc-password', 'settings.passwordLabel', 'new-password') +
     passwordInputGroup('enc-confirm', 'settings.passwordConfirm', 'new-password') +
     `</div><p class="form-hint">${t('settings.passwordHint')}</p>` +
@@ -298,7 +299,7 @@ function encryptionGroup() {
     `<div class="form-group"><label for="enc-sq">${t('settings.securityQuestion')}</label><select id="enc-sq">${questions}</select></div>` +
     `<div class="form-group"><label for="enc-sa">${t('settings.securityAnswer')}</label>` +
     `<input type="text" id="enc-sa" placeholder="${t('settings.securityAnswerPlaceholder')}"></div></div>` +
-    `<button type="button" class="btn btn-primary" id="set-encryption-btn">${t('settings.setEncryption')}</button>` +
+    `<button type="submit" class="btn btn-primary" id="set-encryption-btn">${t('settings.setEncryption')}</button></form>` +
     '<div id="crypto-result" style="margin-top:12px"></div></div>'
   );
 }
@@ -365,7 +366,10 @@ async function renderSettings(container) {
     container.querySelector('#settings-unlock-btn').addEventListener('click', () => showView('unlock'));
   } else {
     keepDigitsIn(container, ['#enc-password', '#enc-confirm']);
-    container.querySelector('#set-encryption-btn').addEventListener('click', setEncryptionPassword);
+    container.querySelector('#encryption-form').addEventListener('submit', (event) => {
+      event.preventDefault();
+      setEncryptionPassword();
+    });
   }
   container.querySelectorAll('[data-lang]').forEach((button) => {
     button.addEventListener('click', () => I18N.setLang(button.dataset.lang));
@@ -966,6 +970,12 @@ async function startPage() {
   });
   document.querySelectorAll('.nav-item').forEach((item, i) => {
     item.addEventListener('click', () => showView(NAV_VIEWS[i]));
+    // The items take the focus, so the keys that press a button open their view too.
+    item.addEventListener('keydown', (event) => {
+      if (event.key !== 'Enter' && event.key !== ' ') return;
+      event.preventDefault();
+      showView(NAV_VIEWS[i]);
+    });
   });
   showView('dashboard');
 }
