@@ -534,16 +534,21 @@ function lockCard(kind, titleKey, textKey, body) {
 const WRONG_PASSWORD = '密码错误';
 const TOO_MANY_ATTEMPTS = '尝试次数过多';
 const WRONG_ANSWER = '安全问题答案错误';
+// Every guess is recorded before it is judged; when the record cannot be written (a full
+// disk, a read-only folder) the guess is not judged at all, and no retry mends that.
+const NOT_RECORDED = '写入失败: ';
 
 function resetRefusalKey(text) {
   if (text === WRONG_ANSWER) return 'lock.wrongAnswer';
   if (text.startsWith(TOO_MANY_ATTEMPTS)) return 'lock.tooManyAnswers';
+  if (text.startsWith(NOT_RECORDED)) return 'lock.answerNotTried';
   return 'lock.resetFailed';
 }
 
 function unlockRefusalKey(text) {
   if (text === WRONG_PASSWORD) return 'lock.wrongPassword';
   if (text.startsWith(TOO_MANY_ATTEMPTS)) return 'lock.tooManyAttempts';
+  if (text.startsWith(NOT_RECORDED)) return 'lock.passwordNotTried';
   return 'lock.unlockFailed';
 }
 
