@@ -328,12 +328,18 @@ class KeyboardWindow : public ::testing::Test {
   }
 
   // Puts the start of the tab order at the top of the page, then takes the first item.
+  // The window may hand the page a key ahead of a click still queued, so a Tab that
+  // went first and was undone by the click is pressed again.
   void focus_first_item(const Theme& theme = DEFAULT_THEME) {
-    click(LOGO_X, LOGO_Y);
-    key("Tab");
-    ASSERT_TRUE(
-        wait_for([&](const Image& f) { return item_ringed(f, DASHBOARD, theme); }, "first-item"))
-        << "Tab from the top did not reach the first item";
+    bool ringed = false;
+    for (int attempt = 0; attempt < 3 && !ringed; ++attempt) {
+      click(LOGO_X, LOGO_Y);
+      key("Tab");
+      ringed =
+          wait_for([&](const Image& f) { return item_ringed(f, DASHBOARD, theme); }, "first-item")
+              .has_value();
+    }
+    ASSERT_TRUE(ringed) << "Tab from the top did not reach the first item";
   }
 
   // Presses `step` until the ring is on the item, as the tab order says it must be then.
@@ -439,6 +445,15 @@ TEST_F(KeyboardWindow, ReturnSetsThePasswordInTheSettingsAndPostsTheNewTransacti
   ASSERT_TRUE(form) << "Return on the list's button did not open the form";
   const Box memo = wide_fields(*form).back();
   click(memo.centre_x(), memo.centre_y());
+  // Keys could reach the page ahead of the click: typing waits for the field's focus.
+  ASSERT_TRUE(wait_for(
+      [&](const Image& f) {
+        for (int x = memo.x - 3; x < memo.x; ++x)
+          if (near(f.at(x, memo.centre_y()), DEFAULT_THEME.accent, 24)) return true;
+        return false;
+      },
+      "memo"))
+      << "the memo field did not take the focus";
   type("Return");
   // The first line's account list takes the next account; then its debit, and the
   // second line's credit six stops further on.
@@ -469,7 +484,11 @@ TEST_F(KeyboardWindow, TheFocusRingShowsOnTheItemsAndTheScrollAreaInEveryTheme) 
   ASSERT_NO_FATAL_FAILURE(focus_first_item());
   ASSERT_NO_FATAL_FAILURE(step_to_item("Tab", 4, SETTINGS));
   ASSERT_NO_FATAL_FAILURE(open_with("Return", SETTINGS));
-  for (size_t i = 0; i < std::size(THEMES); ++i) {
+  // Each theme in turn after the one in force, so that each Return shows by the new
+  // background before the next click: the window may hand a click to the page ahead of
+  // keys still queued.
+  for (size_t n = 1; n <= std::size(THEMES); ++n) {
+    const size_t i = n % std::size(THEMES);
     const Theme& theme = THEMES[i];
     SCOPED_TRACE(theme.id);
     // From the settings item: the scroll area, the form's five stops, the two language
