@@ -332,7 +332,7 @@ describe('layout', () => {
         for (const [view, ready] of views) {
           await page.evaluate(([code, name]) => I18N.setLang(code).then(() => showView(name)), [lang, view]);
           await waitForView(page, ready);
-          // Every element and every piece of text inside a card, as far as it shows past
+          // Every element and every run of text inside a card, as far as it shows past
           // the boxes that clip it, against the card's edges.
           const outside = await page.evaluate(() => {
             const found = [];
