@@ -114,11 +114,18 @@ function showView(view) {
     item.classList.toggle('active', i === position);
   });
   const container = document.getElementById('view-container');
+  // data-shown names the view once its render has finished, listeners and chart included;
+  // placeholders and a view still waiting for its answers never carry it.
+  delete container.dataset.shown;
   if (Object.hasOwn(views, view)) {
     container.innerHTML = renderSkeleton(view);
-    views[view](container);
+    const ticket = viewTicket;
+    Promise.resolve(views[view](container)).then(() => {
+      if (ticket === viewTicket) container.dataset.shown = view;
+    });
   } else {
     container.innerHTML = `<div class="empty-state"><p>${t('common.loadError')}</p></div>`;
+    container.dataset.shown = view;
   }
 }
 
@@ -283,7 +290,8 @@ function encryptionGroup() {
   return (
     `<div class="setting-group"><h3>${t('settings.encryption')}</h3>` +
     `<p class="setting-description">${t('settings.encryptionDesc')}</p>` +
-    '<div class="form-row">' +
+    // A form, so that Return in a field sets the password as the button does.
+    '<form id="encryption-form" novalidate><div class="form-row">' +
     passwordInputGroup('enc-password', 'settings.passwordLabel', 'new-password') +
     passwordInputGroup('enc-confirm', 'settings.passwordConfirm', 'new-password') +
     `</div><p class="form-hint">${t('settings.passwordHint')}</p>` +
@@ -291,7 +299,7 @@ function encryptionGroup() {
     `<div class="form-group"><label for="enc-sq">${t('settings.securityQuestion')}</label><select id="enc-sq">${questions}</select></div>` +
     `<div class="form-group"><label for="enc-sa">${t('settings.securityAnswer')}</label>` +
     `<input type="text" id="enc-sa" placeholder="${t('settings.securityAnswerPlaceholder')}"></div></div>` +
-    `<button type="button" class="btn btn-primary" id="set-encryption-btn">${t('settings.setEncryption')}</button>` +
+    `<button type="submit" class="btn btn-primary" id="set-encryption-btn">${t('settings.setEncryption')}</button></form>` +
     '<div id="crypto-result" style="margin-top:12px"></div></div>'
   );
 }
@@ -358,7 +366,10 @@ async function renderSettings(container) {
     container.querySelector('#settings-unlock-btn').addEventListener('click', () => showView('unlock'));
   } else {
     keepDigitsIn(container, ['#enc-password', '#enc-confirm']);
-    container.querySelector('#set-encryption-btn').addEventListener('click', setEncryptionPassword);
+    container.querySelector('#encryption-form').addEventListener('submit', (event) => {
+      event.preventDefault();
+      setEncryptionPassword();
+    });
   }
   container.querySelectorAll('[data-lang]').forEach((button) => {
     button.addEventListener('click', () => I18N.setLang(button.dataset.lang));
@@ -523,16 +534,21 @@ function lockCard(kind, titleKey, textKey, body) {
 const WRONG_PASSWORD = '密码错误';
 const TOO_MANY_ATTEMPTS = '尝试次数过多';
 const WRONG_ANSWER = '安全问题答案错误';
+// Every guess is recorded before it is judged; when the record cannot be written (a full
+// disk, a read-only folder) the guess is not judged at all, and no retry mends that.
+const NOT_RECORDED = '写入失败: ';
 
 function resetRefusalKey(text) {
   if (text === WRONG_ANSWER) return 'lock.wrongAnswer';
   if (text.startsWith(TOO_MANY_ATTEMPTS)) return 'lock.tooManyAnswers';
+  if (text.startsWith(NOT_RECORDED)) return 'lock.answerNotTried';
   return 'lock.resetFailed';
 }
 
 function unlockRefusalKey(text) {
   if (text === WRONG_PASSWORD) return 'lock.wrongPassword';
   if (text.startsWith(TOO_MANY_ATTEMPTS)) return 'lock.tooManyAttempts';
+  if (text.startsWith(NOT_RECORDED)) return 'lock.passwordNotTried';
   return 'lock.unlockFailed';
 }
 
@@ -959,6 +975,12 @@ async function startPage() {
   });
   document.querySelectorAll('.nav-item').forEach((item, i) => {
     item.addEventListener('click', () => showView(NAV_VIEWS[i]));
+    // The items take the focus, so the keys that press a button open their view too.
+    item.addEventListener('keydown', (event) => {
+      if (event.key !== 'Enter' && event.key !== ' ') return;
+      event.preventDefault();
+      showView(NAV_VIEWS[i]);
+    });
   });
   showView('dashboard');
 }

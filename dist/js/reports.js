@@ -123,9 +123,12 @@ async function balanceSheetBlock(asOf) {
 
 // ---- Trial balance ---------------------------------------------------------------
 
-// A negative amount shows "-" in its cell and still counts in the total.
+// Every amount that the column's total holds shows in its cell, one against the side
+// (an overdrawn account) with its sign; only zero shows "-".
 function trialBalanceCell(amount, colour) {
-  return amount > 0 ? `<td class="amount ${colour}">${formatCurrency(amount)}</td>` : '<td class="amount">-</td>';
+  if (amount > 0) return `<td class="amount ${colour}">${formatCurrency(amount)}</td>`;
+  if (amount < 0) return `<td class="amount negative">${formatCurrency(amount)}</td>`;
+  return '<td class="amount">-</td>';
 }
 
 function renderTbRows(rows, totals) {

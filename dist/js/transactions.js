@@ -113,7 +113,8 @@ function newTransactionMarkup(accounts) {
     '<div class="page-header" style="display:flex;justify-content:space-between;align-items:center">' +
     `<div><h2>${t('transactions.newTitle')}</h2><p>${t('transactions.newSubtitle')}</p></div>` +
     `<button type="button" class="btn btn-secondary btn-sm" id="back-to-list-btn">← ${t('transactions.backToList')}</button></div>` +
-    '<div class="card"><div class="card-body">' +
+    // A form, so that Return in a field saves as the button does.
+    '<div class="card"><div class="card-body"><form id="transaction-form" novalidate>' +
     `<div class="form-group"><label for="tx-date">${t('transactions.date')}</label>` +
     `<input type="date" id="tx-date" value="${todayStr()}" aria-describedby="tx-date-error">` +
     '<div class="form-error" id="tx-date-error"></div></div>' +
@@ -128,9 +129,9 @@ function newTransactionMarkup(accounts) {
     '<div class="balance-indicator" id="balance-indicator" style="margin:12px 0;padding:10px 14px;border-radius:6px;font-weight:600;font-size:14px">' +
     `${balanceLineText(0, 0)}</div>` +
     '<div style="display:flex;gap:8px;margin-top:16px">' +
-    `<button type="button" class="btn btn-primary" id="save-transaction-btn">${t('transactions.saveTransaction')}</button>` +
+    `<button type="submit" class="btn btn-primary" id="save-transaction-btn">${t('transactions.saveTransaction')}</button>` +
     `<button type="button" class="btn btn-secondary" id="cancel-transaction-btn">${t('common.cancel')}</button></div>` +
-    '</div></div>'
+    '</form></div></div>'
   );
 }
 
@@ -150,7 +151,11 @@ async function renderNewTransaction(container) {
   container.querySelector('#tx-memo').addEventListener('input', validateTxMemo);
   container.querySelectorAll('.entry-row').forEach(attachEntryRowListeners);
   container.querySelector('#add-entry-btn').addEventListener('click', addEntryRow);
-  container.querySelector('#save-transaction-btn').addEventListener('click', submitTransaction);
+  // A pending save disables the button, and with it the submission by Return.
+  container.querySelector('#transaction-form').addEventListener('submit', (event) => {
+    event.preventDefault();
+    submitTransaction();
+  });
   container.querySelector('#cancel-transaction-btn').addEventListener('click', () => showView('transactions'));
 }
 

@@ -4,9 +4,12 @@
 // is followed by a reset, which clears the failure count, so only the cases that record
 // a failure themselves wait out a back-off.
 import assert from 'node:assert/strict';
-import { rm, utimes, writeFile } from 'node:fs/promises';
+import { execFile } from 'node:child_process';
+import { cp, mkdtemp, rm, utimes, writeFile } from 'node:fs/promises';
+import os from 'node:os';
 import path from 'node:path';
 import { describe, test } from 'node:test';
+import { promisify } from 'node:util';
 import { PASSWORD, postTransaction, recordCalls, screenshot, toastTexts, useServerAndBrowser, waitForView, withPage } from './support.mjs';
 
 const env = useServerAndBrowser();
@@ -28,6 +31,42 @@ function heading(page) {
 
 async function activeItems(page) {
   return page.$$eval('.nav-item', (items) => items.flatMap((item, i) => (item.classList.contains('active') ? [i] : [])));
+}
+
+const run = promisify(execFile);
+
+// The data folder made read-only for the length of `body`, by a read-only bind mount
+// (as root, file modes do not stop writes).
+async function readOnlyFolder(folder, body) {
+  await run('mount', ['--bind', folder, folder]);
+  try {
+    await run('mount', ['-o', 'remount,bind,ro', folder]);
+    await body();
+  } finally {
+    await run('umount', [folder]);
+  }
+}
+
+// The data folder on a full disk for the length of `body`: a copy of it on a small
+// file system filled to its last page, mounted in its place.
+async function fullDisk(folder, body) {
+  const disk = await mkdtemp(path.join(os.tmpdir(), 'tarnwick-full-'));
+  await run('mount', ['-t', 'tmpfs', '-o', 'size=4m', 'tmpfs', disk]);
+  try {
+    await cp(folder, disk, { recursive: true });
+    await run('dd', ['if=/dev/zero', `of=${path.join(disk, 'filler')}`, 'bs=4096']).catch((error) => {
+      if (!/No space left/.test(error.stderr)) throw error;
+    });
+    await run('mount', ['--bind', disk, folder]);
+    try {
+      await body();
+    } finally {
+      await run('umount', [folder]);
+    }
+  } finally {
+    await run('umount', [disk]);
+    await rm(disk, { recursive: true, force: true });
+  }
 }
 
 describe('lock screens', () => {
@@ -253,6 +292,64 @@ describe('lock screens', () => {
       });
     });
   }
+
+  test('on a full disk or a read-only data folder the lock screens say that the folder cannot be written and nothing was tried', { skip: process.getuid() !== 0 && 'mounts need root' }, async () => {
+    await env.server.restart();
+    // No failures on record, so no guess waits out a back-off first.
+    await rm(path.join(env.server.dataDir, '.tnk_attempts'), { force: true });
+    await rm(path.join(env.server.dataDir, '.tnk_answer_attempts'), { force: true });
+    const messages = {
+      zh: {
+        password: '无法写入数据文件夹（磁盘已满或文件夹只读），密码未经验证。请腾出磁盘空间或检查文件夹后再试。',
+        answer: '无法写入数据文件夹（磁盘已满或文件夹只读），答案未经验证。请腾出磁盘空间或检查文件夹后再试。',
+      },
+      en: {
+        password: 'The data folder cannot be written (the disk is full or the folder is read-only), so the password was not tried. Free some disk space or check the folder, then try again.',
+        answer: 'The data folder cannot be written (the disk is full or the folder is read-only), so the answer was not tried. Free some disk space or check the folder, then try again.',
+      },
+    };
+    await withPage(env.browser, { native: true }, async (page) => {
+      const answers = [];
+      page.on('response', async (response) => {
+        if (/cmd_(unlock|forgot_password_reset)$/.test(response.url())) answers.push(await response.text());
+      });
+      await page.goto(env.server.url);
+      await waitForView(page, '#unlock-form');
+      for (const [condition, hold] of [
+        ['a full disk', fullDisk],
+        ['a read-only folder', readOnlyFolder],
+      ]) {
+        for (const lang of ['zh', 'en']) {
+          const where = `${condition} in ${lang}`;
+          await page.evaluate((code) => I18N.setLang(code).then(() => showView('unlock')), lang);
+          await waitForView(page, '#unlock-form');
+          await hold(env.server.dataDir, async () => {
+            // The right password and the right answer: neither may be judged.
+            await page.fill('#unlock-password', NEW_PASSWORD);
+            await page.press('#unlock-password', 'Enter');
+            await page.locator('#unlock-error', { hasText: messages[lang].password }).waitFor();
+            await page.click('#forgot-password-btn');
+            await waitForView(page, '#reset-form');
+            await page.fill('#reset-answer', 'Alice');
+            await page.fill('#reset-password', PASSWORD);
+            await page.fill('#reset-confirm', PASSWORD);
+            await page.press('#reset-confirm', 'Enter');
+            await page.locator('#reset-error', { hasText: messages[lang].answer }).waitFor();
+          });
+          assert.deepEqual(answers.splice(0).map((text) => JSON.parse(text).slice(0, 6)), ['写入失败: ', '写入失败: '], where);
+          assert.equal(await page.locator('text=写入失败').count(), 0, where);
+          assert.equal(await env.server.invoke('cmd_is_unlocked'), false, where);
+          await page.click('#back-to-unlock-btn');
+          await waitForView(page, '#unlock-form');
+        }
+      }
+      await screenshot(page, 'native-unlock-not-written-en');
+      // With the folder writable again the same password unlocks.
+      await page.fill('#unlock-password', NEW_PASSWORD);
+      await page.press('#unlock-password', 'Enter');
+      await waitForView(page, '.stat-card');
+    });
+  });
 
   test('too many wrong passwords give the page\'s own message; a missing question is said so', async () => {
     await env.server.restart();

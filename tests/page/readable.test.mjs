@@ -295,6 +295,87 @@ describe('layout', () => {
     });
   });
 
+  test('memos and names holding 80-character codes without spaces stay inside their cards, and nothing scrolls sideways', async () => {
+    const CODE_LETTERS = 'ABCDEFGHJKLMNPQRSTUVWXYZ0123456789';
+    const code = (seed) => Array.from({ length: 80 }, (_, i) => CODE_LETTERS[(i * 7 + seed) % CODE_LETTERS.length]).join('');
+    const names = [`供应商${code(1)}`, code(2), `Supplier-${code(3)}`];
+    const memos = [`发票号${code(4)}`, `Ref:${code(5)}`, code(6)];
+    const account = (id, type, parent = null) => ({ id, code: String(1000 + id), name: names[id % names.length], type, parent_id: parent, is_active: true, created_at: '' });
+    const entry = (id, debit, credit) => ({ id, account_id: id, account_name: names[id % names.length], debit_amount: debit, credit_amount: credit, memo: null });
+    const transactions = memos.map((memo, i) => ({
+      id: i + 1,
+      date: '2026-12-16',
+      memo,
+      is_voided: i === 2,
+      entries: [entry(i, 123456.78, 0), entry(i + 1, 0, 123456.78)],
+    }));
+    const balance = (id, type, amount) => ({ account: account(id, type), balance: amount });
+    await withPage(env.browser, { native: true, viewport: { width: 900, height: 600 } }, async (page) => {
+      await answerCommands(page, {
+        cmd_get_dashboard: { total_assets: 1, total_liabilities: 0, net_worth: 1, income_this_month: 0, expense_this_month: 0, recent_transactions: transactions, account_count: 3 },
+        cmd_get_accounts: [1, 2, 3].map((id) => ({ ...account(id, 'asset', id === 3 ? 1 : null), balance: 99.5 })),
+        cmd_get_transactions: transactions,
+        cmd_get_income_summary: { income_accounts: [balance(1, 'income', 10)], expense_accounts: [balance(2, 'expense', 20)], net_income: -10 },
+        cmd_get_balance_sheet: { asset_accounts: [balance(1, 'asset', 30)], liability_accounts: [balance(2, 'liability', 40)], equity_accounts: [balance(3, 'equity', 50)] },
+        cmd_get_trial_balance: [1, 2, 3].map((id) => ({ account_code: String(1000 + id), account_name: names[id % names.length], account_type: 'asset', debit_balance: id * 10, credit_balance: 0 })),
+      });
+      await page.goto(env.server.url);
+      await waitForView(page, '.stat-card');
+      const views = [
+        ['dashboard', '.txn-card'],
+        ['accounts', '.child-row'],
+        ['transactions', '[data-transaction-id]'],
+        ['new-transaction', '#entries-container'],
+        ['reports', '#report-chart'],
+      ];
+      for (const lang of ['zh', 'en']) {
+        for (const [view, ready] of views) {
+          await page.evaluate(([code, name]) => I18N.setLang(code).then(() => showView(name)), [lang, view]);
+          await waitForView(page, ready);
+          // Every element and every run of text inside a card, as far as it shows past
+          // the boxes that clip it, against the card's edges.
+          const outside = await page.evaluate(() => {
+            const found = [];
+            for (const card of document.querySelectorAll('#view-container .card, #view-container .stat-card')) {
+              const edge = card.getBoundingClientRect();
+              const shown = (rect, node) => {
+                let { left, right } = rect;
+                for (let at = node.parentElement; at && at !== card; at = at.parentElement) {
+                  if (getComputedStyle(at).overflowX === 'visible') continue;
+                  const clip = at.getBoundingClientRect();
+                  left = Math.max(left, clip.left);
+                  right = Math.min(right, clip.right);
+                }
+                return { left, right };
+              };
+              const check = (rect, node, what) => {
+                if (rect.width === 0) return;
+                const { left, right } = shown(rect, node);
+                if (right > left && (left < edge.left - 0.5 || right > edge.right + 0.5)) found.push(`${what} ${Math.round(left)}..${Math.round(right)} in a card ${Math.round(edge.left)}..${Math.round(edge.right)}`);
+              };
+              for (const element of card.querySelectorAll('*')) {
+                if (element.closest('select')) continue;
+                check(element.getBoundingClientRect(), element, `<${element.localName} class="${element.className}">`);
+              }
+              const texts = document.createTreeWalker(card, NodeFilter.SHOW_TEXT);
+              for (let text = texts.nextNode(); text; text = texts.nextNode()) {
+                if (text.parentElement.closest('select')) continue;
+                const range = document.createRange();
+                range.selectNodeContents(text);
+                for (const rect of range.getClientRects()) check(rect, text, `"${text.textContent.slice(0, 24)}"`);
+              }
+            }
+            const content = document.getElementById('content');
+            if (content.scrollWidth > content.clientWidth) found.push(`the content scrolls sideways by ${content.scrollWidth - content.clientWidth}px`);
+            return found;
+          });
+          assert.deepEqual(outside, [], `${view} in ${lang}`);
+        }
+      }
+      await page.evaluate(() => I18N.setLang('zh'));
+    });
+  });
+
   test('every view opens at its top; a theme chosen far down the settings keeps the place', async () => {
     await withPage(env.browser, { viewport: { width: 900, height: 600 } }, async (page) => {
       await loadDashboard(page, env.server.url);

@@ -126,6 +126,54 @@ describe('the reports view on the sample backend', () => {
   });
 });
 
+describe('the trial balance', () => {
+  // A shown amount as a number: "-" is none.
+  const shownAmount = (cell) => {
+    const text = cell.split('|')[1];
+    return text === '-' ? 0 : Number(text.replace(/[¥,]/g, ''));
+  };
+
+  test('an amount against its side shows with its sign in its own column, so the rows add up to the totals', async () => {
+    const row = (code, name, type, debit, credit) => ({ account_code: code, account_name: name, account_type: type, debit_balance: debit, credit_balance: credit });
+    const answers = {
+      cmd_has_setup: true,
+      cmd_is_unlocked: true,
+      cmd_get_dashboard: { total_assets: 0, total_liabilities: 0, net_worth: 0, income_this_month: 0, expense_this_month: 0, recent_transactions: [], account_count: 5 },
+      cmd_get_income_summary: { income_accounts: [], expense_accounts: [], net_income: 0 },
+      cmd_get_balance_sheet: { asset_accounts: [], liability_accounts: [], equity_accounts: [] },
+      // Cash before its opening balance, an overpaid credit card, and an account whose
+      // entries cancel out to negative zero.
+      cmd_get_trial_balance: [
+        row('1000', '现金', 'asset', -15, 0),
+        row('1100', '银行存款', 'asset', 28604.3, 0),
+        row('2000', '应付账款', 'liability', 0, -0),
+        row('2100', '信用卡', 'liability', 0, -20),
+        row('4000', '工资收入', 'income', 0, 28609.3),
+      ],
+    };
+    await withPage(env.browser, { native: true, viewport: TALL }, async (page) => {
+      for (const [cmd, value] of Object.entries(answers)) {
+        await page.route(`**/invoke/${cmd}`, (route) => route.fulfill({ contentType: 'application/json', body: JSON.stringify(value) }));
+      }
+      await openReports(page, env.server.url);
+      const [trial] = await cardTables(page, 2);
+      assert.deepEqual(trial, [
+        ['1000', '现金', 'asset', 'amount negative|¥-15.00', 'amount|-'],
+        ['1100', '银行存款', 'asset', 'amount positive|¥28,604.30', 'amount|-'],
+        ['2000', '应付账款', 'liability', 'amount|-', 'amount|-'],
+        ['2100', '信用卡', 'liability', 'amount|-', 'amount negative|¥-20.00'],
+        ['4000', '工资收入', 'income', 'amount|-', 'amount negative|¥28,609.30'],
+        ['合计', 'amount positive|¥28,589.30', 'amount negative|¥28,589.30'],
+      ]);
+      const totals = trial.at(-1);
+      for (const column of [3, 4]) {
+        const sum = trial.slice(0, -1).reduce((total, cells) => total + shownAmount(cells[column]), 0);
+        assert.equal(sum.toFixed(2), shownAmount(totals[column - 2]).toFixed(2), `column ${column + 1}`);
+      }
+    });
+  });
+});
+
 describe('the reports view over the command layer', () => {
   before(async () => {
     await env.server.invoke('cmd_set_password', { password: PASSWORD });
@@ -189,12 +237,12 @@ describe('the reports view over the command layer', () => {
       assert.deepEqual(await totalLines(page, 1), [['|净资产 (资产 - 负债)', 'negative|¥-2,500.00']]);
       const [trial] = await cardTables(page, 2);
       assert.deepEqual(trial, [
-        ['1000', '现金', 'asset', 'amount|-', 'amount|-'],
+        ['1000', '现金', 'asset', 'amount negative|¥-500.00', 'amount|-'],
         ['1100', '银行存款', 'asset', 'amount positive|¥1,000.00', 'amount|-'],
         ['2100', '信用卡', 'liability', 'amount|-', 'amount negative|¥3,000.00'],
         ['4000', '工资收入', 'income', 'amount|-', 'amount negative|¥1,000.00'],
         ['5000', '餐饮支出', 'expense', 'amount positive|¥3,500.00', 'amount|-'],
-        // The cash's negative debit balance counts in the debit total.
+        // The cash's negative debit balance shows in its row and counts in the debit total.
         ['合计', 'amount positive|¥4,000.00', 'amount negative|¥4,000.00'],
       ]);
       assert.deepEqual(await figureCards(page), [

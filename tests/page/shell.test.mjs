@@ -2,7 +2,7 @@
 // start-up, navigation, toasts, the policy and the shared helpers.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { loadDashboard, openPage, useServerAndBrowser, waitForView, withPage } from './support.mjs';
+import { loadDashboard, openPage, useServerAndBrowser, viewLocator, waitForView, withPage } from './support.mjs';
 
 const env = useServerAndBrowser();
 
@@ -89,6 +89,75 @@ describe('start-up and navigation', () => {
       await waitForView(page, '.parent-row');
       assert.equal(await page.locator('.stat-card').count(), 0);
       assert.deepEqual(await activeItems(page), [1]);
+    });
+  });
+});
+
+// Answers the lock-state calls at once, as for unlocked books, and holds every other call
+// until the test answers it. nextCall() resolves with the next held call.
+async function holdCalls(page) {
+  const held = [];
+  const waiting = [];
+  const json = (value) => ({ contentType: 'application/json', body: JSON.stringify(value) });
+  await page.route('**/invoke/*', (route) => {
+    const cmd = new URL(route.request().url()).pathname.split('/').pop();
+    if (cmd === 'cmd_has_setup' || cmd === 'cmd_is_unlocked') return route.fulfill(json(true));
+    const call = { cmd, answer: (value) => route.fulfill(json(value)) };
+    if (waiting.length) waiting.shift()(call);
+    else held.push(call);
+  });
+  return () => (held.length ? Promise.resolve(held.shift()) : new Promise((resolve) => waiting.push(resolve)));
+}
+
+describe('finished views', () => {
+  const account = { id: 1, code: '1000', name: '现金', type: 'asset', parent_id: null, balance: 12.5 };
+  const ANSWERS = {
+    cmd_get_dashboard: {
+      total_assets: 12.5,
+      total_liabilities: 0,
+      net_worth: 12.5,
+      income_this_month: 0,
+      expense_this_month: 0,
+      recent_transactions: [],
+      account_count: 1,
+    },
+    cmd_get_accounts: [account],
+    cmd_get_transactions: [
+      { id: 7, date: '2026-12-16', memo: '午饭', is_voided: false, entries: [{ id: 1, account_id: 1, account_name: '现金', debit_amount: 0, credit_amount: 12.5, memo: null }] },
+    ],
+    cmd_get_income_summary: { income_accounts: [], expense_accounts: [], net_income: 0 },
+    cmd_get_balance_sheet: { asset_accounts: [{ account, balance: 12.5 }], liability_accounts: [], equity_accounts: [] },
+    cmd_get_trial_balance: [{ account_code: '1000', account_name: '现金', account_type: 'asset', debit_balance: 12.5, credit_balance: 0 }],
+  };
+
+  test('a view counts as shown only once its render has finished, never while its placeholders or the view before it stand', async () => {
+    // Each view after the dashboard, the calls its render makes in turn, and what only
+    // its finished state shows.
+    const steps = [
+      ['accounts', ['cmd_get_accounts'], '.parent-row'],
+      ['transactions', ['cmd_get_transactions'], '[data-transaction-id="7"]'],
+      ['new-transaction', ['cmd_get_accounts'], '#entries-container'],
+      ['reports', ['cmd_get_income_summary', 'cmd_get_balance_sheet', 'cmd_get_trial_balance'], '#report-chart'],
+      ['settings', [], '#enc-password'],
+      ['dashboard', ['cmd_get_dashboard'], '.stat-card'],
+    ];
+    await withPage(env.browser, { native: true }, async (page) => {
+      const nextCall = await holdCalls(page);
+      await page.goto(env.server.url);
+      (await nextCall()).answer(ANSWERS.cmd_get_dashboard);
+      await waitForView(page, '.stat-card');
+      for (const [view, calls, ready] of steps) {
+        await page.evaluate((name) => showView(name), view);
+        for (const cmd of calls) {
+          const call = await nextCall();
+          assert.equal(call.cmd, cmd, view);
+          // The render waits for this answer: nothing in the container is a finished view.
+          assert.equal(await viewLocator(page, '*').count(), 0, `${view} waiting for ${cmd}`);
+          call.answer(ANSWERS[cmd]);
+        }
+        await waitForView(page, ready);
+        assert.equal(await page.evaluate(() => currentView), view);
+      }
     });
   });
 });

@@ -24,7 +24,7 @@ test('both tables hold the same keys in the same order, the lock group last', as
   assert.equal(first.at(-1), 'code_preview');
   assert.ok(first.every((key) => !key.startsWith('lock.')));
   const lock = zh.slice(165);
-  assert.equal(lock.length, 27);
+  assert.equal(lock.length, 29);
   assert.ok(lock.every((key) => key.startsWith('lock.')), lock.join(' '));
 });
 

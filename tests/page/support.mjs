@@ -233,9 +233,15 @@ export async function loadDashboard(page, url) {
   await waitForView(page, '.stat-card');
 }
 
+// What matches `selector` in the view container once it holds a finished view: the page
+// marks the container only when a render has finished, never its placeholders.
+export function viewLocator(page, selector) {
+  return page.locator('#view-container[data-shown]').locator(selector);
+}
+
 // Waits until the view container holds a finished view rather than its placeholders.
 export async function waitForView(page, selector) {
-  await page.locator('#view-container').locator(selector).first().waitFor();
+  await viewLocator(page, selector).first().waitFor();
 }
 
 export async function screenshot(page, name) {
