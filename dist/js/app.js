@@ -392,6 +392,14 @@ function isValidYYYYMMDD(str) {
   return date.getTime() <= Date.now();
 }
 
+// A set-up that put its password in force but could not open the books yet: the next
+// start opens them with it, so the page says so rather than that nothing was set.
+const SET_BUT_NOT_OPENED = '密码已设置，但加密数据库未能打开';
+
+function setUpRefusalKey(text) {
+  return text.startsWith(SET_BUT_NOT_OPENED) ? 'settings.passwordSetBooksNotOpened' : 'settings.encryptFailed';
+}
+
 async function setEncryptionPassword() {
   const passwordField = document.getElementById('enc-password');
   const confirmField = document.getElementById('enc-confirm');
@@ -415,8 +423,8 @@ async function setEncryptionPassword() {
   button.disabled = true;
   try {
     await invokeCommand('cmd_set_password', { password, securityQuestion: question, securityAnswer: answer });
-  } catch {
-    return showToast(t('settings.encryptFailed'), 'error');
+  } catch (reason) {
+    return showToast(t(setUpRefusalKey(refusalText(reason))), 'error');
   } finally {
     button.disabled = false;
   }

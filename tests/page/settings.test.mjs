@@ -194,6 +194,22 @@ describe('a first set-up over the command layer', () => {
       assert.deepEqual(await lastToast(page), ['toast error', 'Failed to set encryption']);
       assert.equal(await page.textContent('#crypto-result'), 'Encryption password set successfully');
 
+      // One whose password is in force though the books did not open says so, in the page's words.
+      await page.unroute('**/invoke/cmd_set_password');
+      await page.route('**/invoke/cmd_set_password', (route) =>
+        route.fulfill({
+          status: 400,
+          contentType: 'application/json',
+          body: JSON.stringify('密码已设置，但加密数据库未能打开: 替换数据库文件失败: Input/output error (os error 5)'),
+        }),
+      );
+      await page.click('#set-encryption-btn');
+      await page.locator('.toast.error', { hasText: 'The password is set' }).waitFor();
+      assert.deepEqual(await lastToast(page), [
+        'toast error',
+        'The password is set, but the books could not be opened. Restart Tarnwick and unlock with the new password.',
+      ]);
+
       // The books are open now: the dashboard shows instead of the first-run screen.
       await page.click('.nav-item:nth-child(1)');
       await waitForView(page, '.stat-card');

@@ -14,16 +14,16 @@ async function table(lang) {
   return JSON.parse(bytes.toString('utf8'));
 }
 
-// The lock screens' texts form one group of their own after the first 165 keys.
+// The lock screens' texts form one group of their own after the first 166 keys.
 test('both tables hold the same keys in the same order, the lock group last', async () => {
   const zh = Object.keys(await table('zh'));
   const en = Object.keys(await table('en'));
   assert.deepEqual(en, zh);
-  const first = zh.slice(0, 165);
-  assert.equal(first.filter((key) => key.includes('.')).length, 148);
+  const first = zh.slice(0, 166);
+  assert.equal(first.filter((key) => key.includes('.')).length, 149);
   assert.equal(first.at(-1), 'code_preview');
   assert.ok(first.every((key) => !key.startsWith('lock.')));
-  const lock = zh.slice(165);
+  const lock = zh.slice(166);
   assert.equal(lock.length, 29);
   assert.ok(lock.every((key) => key.startsWith('lock.')), lock.join(' '));
 });
