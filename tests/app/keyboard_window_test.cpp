@@ -5,39 +5,22 @@
 // it has a tabindex, so only the window can tell.
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <ctime>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
-#include "program_run.hpp"
-#include "support/child_process.hpp"
+#include "program_window.hpp"
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
 
-const fs::path ARTIFACTS = TEST_ARTIFACT_DIR;
-constexpr int WIDTH = 1200;
-constexpr int HEIGHT = 800;
-const std::string PASSWORD = "20000101";
 const std::string NEW_PASSWORD = "19991231";
 
-constexpr int SIDEBAR_WIDTH = 240;
-// The navigation items' middles, from the top, as the style sheet places them.
-constexpr int ITEM_X = 120;
-constexpr int ITEM_Y[] = {105, 147, 189, 231, 273};
-constexpr int DASHBOARD = 0, TRANSACTIONS = 2, REPORTS = 3, SETTINGS = 4;
 // The items start 12px in; the ring drawn round a focused one lies in the few pixels
 // left of that.
 constexpr int ITEM_LEFT = 12;
@@ -48,43 +31,9 @@ constexpr int LOGO_X = 100, LOGO_Y = 42;
 // Off every control, so that nothing shows hovered.
 constexpr int REST_X = 120, REST_Y = 770;
 
-struct Theme {
-  const char* id;
-  Rgb accent;
-  Rgb background;
-};
-
-const Theme THEMES[] = {
-    {"midnight-indigo", {0x63, 0x66, 0xf1}, {0x0f, 0x17, 0x2a}},
-    {"onyx-gold", {0xf5, 0x9e, 0x0b}, {0x0a, 0x0a, 0x0a}},
-    {"royal-amethyst", {0xa8, 0x55, 0xf7}, {0x1a, 0x0a, 0x2e}},
-    {"deep-ocean", {0x38, 0xbd, 0xf8}, {0x0c, 0x19, 0x29}},
-    {"emerald-dark", {0x22, 0xc5, 0x5e}, {0x0a, 0x1a, 0x10}},
-};
-const Theme& DEFAULT_THEME = THEMES[0];
-const Rgb SIDEBAR_ACTIVE = {0x1e, 0x3a, 0x6d};
-const Rgb INPUT = {0x1a, 0x23, 0x32};
-const Rgb NEGATIVE = {0xef, 0x44, 0x44};  // the void buttons
 const Rgb POSITIVE = {0x86, 0xef, 0xac};  // the success line and toast
 
 // ---- Pixels --------------------------------------------------------------------
-
-struct Image {
-  int width = 0, height = 0;
-  std::vector<Rgb> pixels;
-  const Rgb& at(int x, int y) const { return pixels[y * width + x]; }
-};
-
-struct Box {
-  int x, y, w, h;
-  int centre_x() const { return x + w / 2; }
-  int centre_y() const { return y + h / 2; }
-};
-
-bool near(const Rgb& a, const Rgb& b, int tolerance) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-         std::abs(a.b - b.b) <= tolerance;
-}
 
 // The views' own part of a frame: right of the scroll area's ring, left of its scroll bar.
 // A view drawn again after a scroll may differ by a unit in a few antialiased pixels.
@@ -93,76 +42,6 @@ bool same_view(const Image& a, const Image& b) {
     for (int x = CONTENT_RING_X + 3; x < WIDTH - 16; ++x)
       if (!near(a.at(x, y), b.at(x, y), 4)) return false;
   return true;
-}
-
-long pixels_near(const Image& image, const Box& box, const Rgb& colour, int tolerance) {
-  long count = 0;
-  for (int y = box.y; y < box.y + box.h; ++y)
-    for (int x = box.x; x < box.x + box.w; ++x) count += near(image.at(x, y), colour, tolerance);
-  return count;
-}
-
-// Connected regions (4-neighbours) of the view's pixels that match, from the top.
-std::vector<Box> regions(const Image& image, const std::function<bool(const Rgb&)>& match) {
-  std::vector<char> seen(image.pixels.size(), 0);
-  std::vector<Box> found;
-  std::vector<int> stack;
-  for (int start = 0; start < int(image.pixels.size()); ++start) {
-    if (seen[start] || start % image.width < SIDEBAR_WIDTH || !match(image.pixels[start])) continue;
-    int x0 = image.width, y0 = image.height, x1 = -1, y1 = -1;
-    seen[start] = 1;
-    stack.push_back(start);
-    while (!stack.empty()) {
-      const int i = stack.back();
-      stack.pop_back();
-      const int x = i % image.width, y = i / image.width;
-      x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-      const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
-      for (const auto& [nx, ny] : next) {
-        if (nx < SIDEBAR_WIDTH || ny < 0 || nx >= image.width || ny >= image.height) continue;
-        const int j = ny * image.width + nx;
-        if (!seen[j] && match(image.pixels[j])) {
-          seen[j] = 1;
-          stack.push_back(j);
-        }
-      }
-    }
-    found.push_back({x0, y0, x1 - x0 + 1, y1 - y0 + 1});
-  }
-  std::sort(found.begin(), found.end(),
-            [](const Box& a, const Box& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
-  return found;
-}
-
-size_t void_buttons(const Image& frame) {
-  const auto red = regions(frame, [](const Rgb& p) { return near(p, NEGATIVE, 2); });
-  return std::count_if(red.begin(), red.end(),
-                       [](const Box& box) { return box.w >= 30 && box.h >= 20; });
-}
-
-// The date and the memo span the new-transaction form.
-std::vector<Box> wide_fields(const Image& frame) {
-  std::vector<Box> fields;
-  for (const Box& box : regions(frame, [](const Rgb& p) { return near(p, INPUT, 2); }))
-    if (box.w >= 600 && box.h >= 30) fields.push_back(box);
-  return fields;
-}
-
-double luminance(const Rgb& p) {
-  const auto channel = [](int value) {
-    const double c = value / 255.0;
-    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(p.r) + 0.7152 * channel(p.g) + 0.0722 * channel(p.b);
-}
-
-double contrast(const Rgb& a, const Rgb& b) {
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-bool item_active(const Image& frame, int item) {
-  return near(frame.at(ITEM_X, ITEM_Y[item]), SIDEBAR_ACTIVE, 4);
 }
 
 // Where the ring crosses the item's middle row, if it does.
@@ -180,121 +59,35 @@ bool content_ringed(const Image& frame, const Theme& theme = DEFAULT_THEME) {
   return near(frame.at(CONTENT_RING_X, HEIGHT / 2), theme.accent, 12);
 }
 
-void save_png(const Image& image, const std::string& name) {
-  save_png(image.pixels, image.width, image.height, ARTIFACTS / (name + ".png"));
-}
-
 // ---- Processes -----------------------------------------------------------------
-
-std::string today() {
-  const std::time_t now = std::time(nullptr);
-  char text[11];
-  std::strftime(text, sizeof text, "%Y-%m-%d", std::localtime(&now));
-  return text;
-}
-
-// A command call over tarnwick-serve: the name and the arguments as JSON.
-using Invoke = std::function<httplib::Result(const std::string&, const std::string&)>;
-
-// Starts tarnwick-serve over the test's home for the length of `body`.
-void with_serve(const TempDir& home, const std::function<void(const Invoke&)>& body) {
-  ChildProcess serve({TARNWICK_SERVE_PATH, "--port", "0"}, program_environment(home, true),
-                     PIPE_STDOUT);
-  const std::string line = serve.first_line();
-  const std::string prefix = "listening on http://127.0.0.1:";
-  ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
-  httplib::Client client("127.0.0.1", std::stoi(line.substr(prefix.size())));
-  client.set_read_timeout(60s);
-  body([&](const std::string& cmd, const std::string& args) {
-    return client.Post("/invoke/" + cmd, args, "application/json");
-  });
-  serve.stop();
-}
 
 // A password and two transactions, as an earlier run would have left them.
 void set_up_books(const TempDir& home) {
-  with_serve(home, [](const auto& invoke) {
-    const auto call = [&](const std::string& cmd, const std::string& args) {
-      const auto answer = invoke(cmd, args);
-      ASSERT_TRUE(answer) << cmd;
-      ASSERT_EQ(answer->status, 200) << cmd << ": " << answer->body;
-    };
-    ASSERT_NO_FATAL_FAILURE(
-        call("cmd_set_password",
-             R"({"password":")" + PASSWORD +
-                 R"(","securityQuestion":"您母亲的名字是？","securityAnswer":"Alice"})"));
+  with_serve(home, [](const Invoke& invoke) {
+    ASSERT_NO_FATAL_FAILURE(set_password(invoke));
     // Default chart: 2 银行存款, 5 信用卡, 8 工资收入, 10 餐饮支出.
     for (const auto& [memo, debit, credit] :
          {std::tuple{"工资", 2, 8}, std::tuple{"聚餐", 10, 5}}) {
-      ASSERT_NO_FATAL_FAILURE(call("cmd_post_transaction",
-                                   R"({"date":")" + today() + R"(","memo":")" + memo +
-                                       R"(","entries":[{"account_id":)" + std::to_string(debit) +
-                                       R"(,"debit_amount":120,"credit_amount":0,"memo":null},)" +
-                                       R"({"account_id":)" + std::to_string(credit) +
-                                       R"(,"debit_amount":0,"credit_amount":120,"memo":null}]})"));
+      ASSERT_NO_FATAL_FAILURE(post_transaction(invoke, memo, debit, credit, "120"));
     }
   });
 }
 
 // ---- The window ----------------------------------------------------------------
 
-class KeyboardWindow : public ::testing::Test {
+class KeyboardWindow : public ProgramWindow {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(set_up_books(home_));
-    ASSERT_TRUE(x_.connected());
-    program_.emplace(std::vector<std::string>{TARNWICK_PROGRAM}, program_environment(home_, true));
-    for (auto waited = 0ms; !window_ && waited < 30s && program_->running(); waited += 100ms) {
-      std::this_thread::sleep_for(100ms);
-      window_ = x_.find_window("Tarnwick");
-    }
-    ASSERT_TRUE(window_.has_value()) << "the program's window did not open";
+    ASSERT_NO_FATAL_FAILURE(open_window());
     // Without a window manager the keys go to the window under the pointer.
     xdotool({"mousemove", std::to_string(REST_X), std::to_string(REST_Y)});
   }
 
-  void TearDown() override { close_window(); }
-
-  void close_window() {
-    if (!window_) return;
-    x_.request_close(*window_);
-    EXPECT_EQ(program_->exit_status(15s), 0);
-    window_.reset();
-  }
-
-  Image capture() { return {WIDTH, HEIGHT, x_.capture(*window_, WIDTH, HEIGHT)}; }
-
-  // Polls the window until it shows what `ready` looks for, then until two frames in a
-  // row agree, so that no transition or smooth scroll is half-way.
+  // A frame that never shows is kept under the wait's name.
   std::optional<Image> wait_for(const std::function<bool(const Image&)>& ready,
                                 const std::string& name) {
-    Image frame;
-    bool shown = false;
-    for (auto waited = 0ms; !shown && waited < 30s; waited += 100ms) {
-      frame = capture();
-      shown = frame.pixels.size() == size_t(WIDTH * HEIGHT) && ready(frame);
-      if (!shown) std::this_thread::sleep_for(100ms);
-    }
-    if (!shown) {
-      save_png(frame, "keyboard-timed-out-" + name);
-      return std::nullopt;
-    }
-    for (auto waited = 0ms; waited < 10s; waited += 150ms) {
-      std::this_thread::sleep_for(150ms);
-      Image next = capture();
-      if (next.pixels.size() == frame.pixels.size() &&
-          std::equal(next.pixels.begin(), next.pixels.end(), frame.pixels.begin(),
-                     [](const Rgb& a, const Rgb& b) { return near(a, b, 0); }))
-        break;
-      frame = std::move(next);
-    }
-    return frame;
-  }
-
-  void xdotool(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    ChildProcess tool(args, program_environment(home_, true));
-    EXPECT_EQ(tool.wait(), 0);
+    return settled_frame([this] { return capture(); }, ready, 30s, "keyboard-timed-out-" + name);
   }
 
   void key(const std::string& name, int times = 1) {
@@ -378,11 +171,6 @@ class KeyboardWindow : public ::testing::Test {
     EXPECT_TRUE(wait_for([&](const Image& f) { return same_view(f, *top); }, "home"))
         << "Home did not scroll back to the top";
   }
-
-  TempDir home_;
-  X11Connection x_{virtual_display().name()};
-  std::optional<ChildProcess> program_;
-  std::optional<Window> window_;
 };
 
 TEST_F(KeyboardWindow, ReturnAndSpaceOnEachItemOpenItsViewAndTheReportsScrollByKeys) {
@@ -425,7 +213,7 @@ TEST_F(KeyboardWindow, ReturnSetsThePasswordInTheSettingsAndPostsTheNewTransacti
   key("Tab");
   type("Alice");
   key("Return");
-  const Box content{SIDEBAR_WIDTH, 0, WIDTH - SIDEBAR_WIDTH, HEIGHT};
+  const Box content{SIDEBAR_WIDTH, 0, WIDTH - SIDEBAR_WIDTH, HEIGHT, 0};
   const auto set =
       wait_for([&](const Image& f) { return pixels_near(f, content, POSITIVE, 30) >= 200; }, "set");
   ASSERT_TRUE(set) << "Return in the answer did not set the password";
@@ -436,14 +224,16 @@ TEST_F(KeyboardWindow, ReturnSetsThePasswordInTheSettingsAndPostsTheNewTransacti
   ASSERT_NO_FATAL_FAILURE(step_to_item("shift+Tab", 7, TRANSACTIONS));
   key("Return");
   ASSERT_TRUE(wait_for(
-      [](const Image& f) { return item_active(f, TRANSACTIONS) && void_buttons(f) == 2; }, "list"))
+      [](const Image& f) { return item_active(f, TRANSACTIONS) && void_buttons(f).size() == 2; },
+      "list"))
       << "no transaction list with two void buttons";
   // Two items and the scroll area, then the list's "+" button.
   key("Tab", 4);
   key("Return");
-  const auto form = wait_for([](const Image& f) { return wide_fields(f).size() == 2; }, "form");
+  const auto form =
+      wait_for([](const Image& f) { return new_transaction_form(f, DEFAULT_THEME); }, "form");
   ASSERT_TRUE(form) << "Return on the list's button did not open the form";
-  const Box memo = wide_fields(*form).back();
+  const Box memo = wide_fields(*form, DEFAULT_THEME).back();
   click(memo.centre_x(), memo.centre_y());
   // Keys could reach the page ahead of the click: typing waits for the field's focus.
   ASSERT_TRUE(wait_for(
@@ -464,9 +254,9 @@ TEST_F(KeyboardWindow, ReturnSetsThePasswordInTheSettingsAndPostsTheNewTransacti
   key("Tab", 6);
   type("50");
   key("Return");
-  const auto posted =
-      wait_for([](const Image& f) { return item_active(f, TRANSACTIONS) && void_buttons(f) == 3; },
-               "posted");
+  const auto posted = wait_for(
+      [](const Image& f) { return item_active(f, TRANSACTIONS) && void_buttons(f).size() == 3; },
+      "posted");
   ASSERT_TRUE(posted) << "Return in the form did not post it";
   save_png(*posted, "keyboard-transaction-posted");
 

@@ -15,6 +15,13 @@
 #include "support/xvfb.hpp"
 #include "x11_window.hpp"
 
+// Where the tests keep what they saw, such as screenshots.
+inline const std::filesystem::path ARTIFACTS = TEST_ARTIFACT_DIR;
+
+// The window's size as the program opens it.
+inline constexpr int WIDTH = 1200;
+inline constexpr int HEIGHT = 800;
+
 // The environment the program runs in under test: a home of its own for its data,
 // configuration and cache, and the virtual display when it is to have one.
 inline std::vector<std::string> program_environment(const TempDir& home, bool with_display) {

@@ -11,18 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "shell/embedded.hpp"
 #include "program_run.hpp"
+#include "shell/embedded.hpp"
 #include "support/child_process.hpp"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-const fs::path ARTIFACTS = TEST_ARTIFACT_DIR;
-constexpr int WIDTH = 1200;
-constexpr int HEIGHT = 800;
 
 bool near(const Rgb& pixel, const Rgb& colour) {
   return std::abs(pixel.r - colour.r) < 12 && std::abs(pixel.g - colour.g) < 12 &&

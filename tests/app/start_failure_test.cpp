@@ -13,13 +13,12 @@
 #include <vector>
 
 #include "program_run.hpp"
+#include "window_pixels.hpp"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-const fs::path ARTIFACTS = TEST_ARTIFACT_DIR;
 
 // The text held as the primary selection, as a middle click would paste it elsewhere;
 // nothing while nobody holds one.
@@ -62,8 +61,6 @@ class PrimarySelection {
   Display* display_;
   Window window_;
 };
-
-bool light(const Rgb& p) { return std::min({p.r, p.g, p.b}) >= 200; }
 
 bool equal(const Rgb& p, const Rgb& q) { return p.r == q.r && p.g == q.g && p.b == q.b; }
 

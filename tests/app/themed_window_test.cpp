@@ -3,16 +3,10 @@
 // native controls in the light GTK theme whatever the page's colours), and an unlock
 // that waits out its back-off.
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <cstdlib>
-#include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -20,117 +14,15 @@
 #include <thread>
 #include <vector>
 
-#include "program_run.hpp"
-#include "support/child_process.hpp"
+#include "program_window.hpp"
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
 
-const fs::path ARTIFACTS = TEST_ARTIFACT_DIR;
-constexpr int WIDTH = 1200;
-constexpr int HEIGHT = 800;
-const std::string PASSWORD = "20000101";
-
-// Sidebar items, whose places the style sheet fixes.
-constexpr int SIDEBAR_X = 120;
-constexpr int DASHBOARD_Y = 105;
-constexpr int TRANSACTIONS_Y = 189;
-constexpr int SETTINGS_Y = 273;
-constexpr int SIDEBAR_WIDTH = 240;
-
-struct Theme {
-  const char* id;
-  Rgb accent;  // also the colour of the theme button's dot
-  Rgb background;
-  Rgb input;
-};
-
-const Theme THEMES[] = {
-    {"midnight-indigo", {0x63, 0x66, 0xf1}, {0x0f, 0x17, 0x2a}, {0x1a, 0x23, 0x32}},
-    {"onyx-gold", {0xf5, 0x9e, 0x0b}, {0x0a, 0x0a, 0x0a}, {0x16, 0x16, 0x16}},
-    {"royal-amethyst", {0xa8, 0x55, 0xf7}, {0x1a, 0x0a, 0x2e}, {0x24, 0x0e, 0x3b}},
-    {"deep-ocean", {0x38, 0xbd, 0xf8}, {0x0c, 0x19, 0x29}, {0x10, 0x22, 0x35}},
-    {"emerald-dark", {0x22, 0xc5, 0x5e}, {0x0a, 0x1a, 0x10}, {0x0e, 0x23, 0x16}},
-};
-const Rgb DEFAULT_SIDEBAR_ACTIVE = {0x1e, 0x3a, 0x6d};
 const Rgb DEFAULT_CARD = {0x1e, 0x29, 0x3b};
-const Rgb NEGATIVE = {0xef, 0x44, 0x44};  // the danger buttons and the error lines
 
 // ---- Pixels --------------------------------------------------------------------
-
-struct Image {
-  int width = 0, height = 0;
-  std::vector<Rgb> pixels;
-  const Rgb& at(int x, int y) const { return pixels[y * width + x]; }
-  bool operator==(const Image& other) const {
-    return std::equal(
-        pixels.begin(), pixels.end(), other.pixels.begin(), other.pixels.end(),
-        [](const Rgb& a, const Rgb& b) { return a.r == b.r && a.g == b.g && a.b == b.b; });
-  }
-};
-
-struct Box {
-  int x, y, w, h;
-  long count;  // pixels of the region inside its bounding box
-  int centre_x() const { return x + w / 2; }
-  int centre_y() const { return y + h / 2; }
-  int bottom() const { return y + h; }
-};
-
-bool near(const Rgb& a, const Rgb& b, int tolerance) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-         std::abs(a.b - b.b) <= tolerance;
-}
-
-// Connected regions (4-neighbours) of the pixels that match, right of x_from, ordered
-// from the top and then from the left.
-std::vector<Box> regions(const Image& image, const std::function<bool(const Rgb&)>& match,
-                         int x_from = 0) {
-  std::vector<char> seen(image.pixels.size(), 0);
-  std::vector<Box> found;
-  std::vector<int> stack;
-  for (int start = 0; start < int(image.pixels.size()); ++start) {
-    if (seen[start] || start % image.width < x_from || !match(image.pixels[start])) continue;
-    int x0 = image.width, y0 = image.height, x1 = -1, y1 = -1;
-    long count = 0;
-    seen[start] = 1;
-    stack.push_back(start);
-    while (!stack.empty()) {
-      const int i = stack.back();
-      stack.pop_back();
-      const int x = i % image.width, y = i / image.width;
-      ++count;
-      x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-      const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
-      for (const auto& [nx, ny] : next) {
-        if (nx < x_from || ny < 0 || nx >= image.width || ny >= image.height) continue;
-        const int j = ny * image.width + nx;
-        if (!seen[j] && match(image.pixels[j])) {
-          seen[j] = 1;
-          stack.push_back(j);
-        }
-      }
-    }
-    found.push_back({x0, y0, x1 - x0 + 1, y1 - y0 + 1, count});
-  }
-  std::sort(found.begin(), found.end(),
-            [](const Box& a, const Box& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
-  return found;
-}
-
-// The fields drawn with the theme's input colour, at least this size.
-std::vector<Box> fields(const Image& image, const Theme& theme, int min_width, int min_height) {
-  std::vector<Box> boxes;
-  for (const Box& box : regions(
-           image, [&](const Rgb& p) { return near(p, theme.input, 2); }, SIDEBAR_WIDTH)) {
-    if (box.w >= min_width && box.h >= min_height) boxes.push_back(box);
-  }
-  return boxes;
-}
-
-bool light(const Rgb& p) { return std::min({p.r, p.g, p.b}) >= 200; }
 
 // A control the light GTK theme drew: a solid near-white region. Text of the same
 // colour is made of strokes and fills far less of its bounding box.
@@ -154,14 +46,6 @@ int longest_light_run(const Image& image) {
   return longest;
 }
 
-// How many pixels inside the box are near the colour.
-long pixels_near(const Image& image, const Box& box, const Rgb& colour, int tolerance) {
-  long count = 0;
-  for (int y = box.y; y < box.bottom(); ++y)
-    for (int x = box.x; x < box.x + box.w; ++x) count += near(image.at(x, y), colour, tolerance);
-  return count;
-}
-
 // The smallest box around every pixel that differs between two frames of one size.
 Box changed_box(const Image& before, const Image& after) {
   int x0 = after.width, y0 = after.height, x1 = -1, y1 = -1;
@@ -183,38 +67,12 @@ std::optional<Box> new_transaction_button(const Image& frame, const Theme& theme
   return std::nullopt;
 }
 
-// The date and the memo span the form; the posting lines follow below them, each
-// starting with its account list.
-bool new_transaction_form(const Image& frame, const Theme& theme) {
-  return fields(frame, theme, 600, 30).size() == 2;
-}
-
+// Each posting line below the date and the memo starts with its account list.
 std::optional<Box> first_account_list(const Image& frame, const Theme& theme) {
-  const Box memo = fields(frame, theme, 600, 30).back();
+  const Box memo = wide_fields(frame, theme).back();
   for (const Box& box : fields(frame, theme, 100, 24))
     if (box.y > memo.bottom() && box.w >= 250) return box;
   return std::nullopt;
-}
-
-std::vector<Box> void_buttons(const Image& frame) {
-  std::vector<Box> buttons;
-  for (const Box& box : regions(
-           frame, [](const Rgb& p) { return near(p, NEGATIVE, 2); }, SIDEBAR_WIDTH))
-    if (box.w >= 30 && box.h >= 20) buttons.push_back(box);
-  return buttons;
-}
-
-double luminance(const Rgb& p) {
-  const auto channel = [](int value) {
-    const double c = value / 255.0;
-    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(p.r) + 0.7152 * channel(p.g) + 0.0722 * channel(p.b);
-}
-
-double contrast(const Rgb& a, const Rgb& b) {
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // How far the most distinct pixel inside the box (its text) stands from the box's ground.
@@ -234,107 +92,39 @@ std::string describe(const std::vector<Box>& boxes) {
   return text.empty() ? " none" : text;
 }
 
-void save_png(const Image& image, const std::string& name) {
-  save_png(image.pixels, image.width, image.height, ARTIFACTS / (name + ".png"));
-}
-
 // ---- Processes -----------------------------------------------------------------
-
-std::string today() {
-  const std::time_t now = std::time(nullptr);
-  char text[11];
-  std::strftime(text, sizeof text, "%Y-%m-%d", std::localtime(&now));
-  return text;
-}
 
 // Sets the books up as a user would have done in an earlier run: a password and a month
 // with figures as large as the page must show.
 void set_up_books(const TempDir& home) {
-  ChildProcess serve({TARNWICK_SERVE_PATH, "--port", "0"}, program_environment(home, true), PIPE_STDOUT);
-  const std::string line = serve.first_line();
-  const std::string prefix = "listening on http://127.0.0.1:";
-  ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
-  httplib::Client client("127.0.0.1", std::stoi(line.substr(prefix.size())));
-  client.set_read_timeout(60s);
-  const auto invoke = [&](const std::string& cmd, const std::string& args) {
-    const auto answer = client.Post("/invoke/" + cmd, args, "application/json");
-    ASSERT_TRUE(answer) << cmd;
-    ASSERT_EQ(answer->status, 200) << cmd << ": " << answer->body;
-  };
-  // Default chart: 2 银行存款, 5 信用卡, 8 工资收入, 10 餐饮支出.
-  const auto post = [&](const std::string& memo, int debit, int credit, const std::string& amount) {
-    invoke("cmd_post_transaction",
-           R"({"date":")" + today() + R"(","memo":")" + memo + R"(","entries":[{"account_id":)" +
-               std::to_string(debit) + R"(,"debit_amount":)" + amount +
-               R"(,"credit_amount":0,"memo":null},{"account_id":)" + std::to_string(credit) +
-               R"(,"debit_amount":0,"credit_amount":)" + amount + R"(,"memo":null}]})");
-  };
-  ASSERT_NO_FATAL_FAILURE(
-      invoke("cmd_set_password",
-             R"({"password":")" + PASSWORD +
-                 R"(","securityQuestion":"您母亲的名字是？","securityAnswer":"Alice"})"));
-  post("十二月工资、年终奖金与各项补贴一并入账", 2, 8, "999999999.99");
-  post("聚餐", 10, 5, "1234.56");
-  serve.stop();
+  with_serve(home, [](const Invoke& invoke) {
+    ASSERT_NO_FATAL_FAILURE(set_password(invoke));
+    // Default chart: 2 银行存款, 5 信用卡, 8 工资收入, 10 餐饮支出.
+    post_transaction(invoke, "十二月工资、年终奖金与各项补贴一并入账", 2, 8, "999999999.99");
+    post_transaction(invoke, "聚餐", 10, 5, "1234.56");
+  });
 }
 
 // ---- The window ----------------------------------------------------------------
 
-class ThemedWindow : public ::testing::Test {
+class ThemedWindow : public ProgramWindow {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(set_up_books(home_));
-    ASSERT_TRUE(x_.connected());
-    program_.emplace(std::vector<std::string>{TARNWICK_PROGRAM}, program_environment(home_, true));
-    for (auto waited = 0ms; !window_ && waited < 30s && program_->running(); waited += 100ms) {
-      std::this_thread::sleep_for(100ms);
-      window_ = x_.find_window("Tarnwick");
-    }
-    ASSERT_TRUE(window_.has_value()) << "the program's window did not open";
+    ASSERT_NO_FATAL_FAILURE(open_window());
   }
-
-  void TearDown() override {
-    if (!window_) return;
-    x_.request_close(*window_);
-    EXPECT_EQ(program_->exit_status(15s), 0);
-  }
-
-  Image capture() { return {WIDTH, HEIGHT, x_.capture(*window_, WIDTH, HEIGHT)}; }
 
   // The screen where the window lies (at the origin, with no window manager), with
   // whatever pops up over it.
   Image capture_screen() { return {WIDTH, HEIGHT, x_.capture(x_.root(), WIDTH, HEIGHT)}; }
 
-  // Polls the window (an outside process) until it shows what `ready` looks for, then
-  // until two frames in a row agree, so that no transition is half-way.
+  // Waits for the window, or for what `grab` captures instead, to settle on what `ready`
+  // looks for.
   std::optional<Image> wait_for(const std::function<bool(const Image&)>& ready,
                                 std::chrono::milliseconds limit = 30s,
                                 std::function<Image()> grab = {}) {
     if (!grab) grab = [this] { return capture(); };
-    Image frame;
-    bool shown = false;
-    for (auto waited = 0ms; !shown && waited < limit; waited += 100ms) {
-      frame = grab();
-      shown = frame.pixels.size() == size_t(WIDTH * HEIGHT) && ready(frame);
-      if (!shown) std::this_thread::sleep_for(100ms);
-    }
-    if (!shown) {
-      save_png(frame, "window-timed-out");
-      return std::nullopt;
-    }
-    for (auto waited = 0ms; waited < 10s; waited += 150ms) {
-      std::this_thread::sleep_for(150ms);
-      Image next = grab();
-      if (next == frame) break;
-      frame = std::move(next);
-    }
-    return frame;
-  }
-
-  void xdotool(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    ChildProcess tool(args, program_environment(home_, true));
-    EXPECT_EQ(tool.wait(), 0);
+    return settled_frame(grab, ready, limit, "window-timed-out");
   }
 
   void click(int x, int y) {
@@ -358,9 +148,6 @@ class ThemedWindow : public ::testing::Test {
   // Every start is locked: the password goes into the unlock screen, key by key. Notes
   // whether a frame showed the unlock pending, its button dimmed.
   void unlock() {
-    const auto dashboard = [](const Image& frame) {
-      return near(frame.at(SIDEBAR_X, DASHBOARD_Y), DEFAULT_SIDEBAR_ACTIVE, 4);
-    };
     auto frame = wait_for(unlock_screen);
     ASSERT_TRUE(frame) << "no unlock screen";
     ASSERT_TRUE(unlock_button(*frame));
@@ -379,7 +166,7 @@ class ThemedWindow : public ::testing::Test {
               if (!pending_shown_) save_png(f, "window-unlock-pending");
               pending_shown_ = true;
             }
-            return dashboard(f);
+            return item_active(f, DASHBOARD);
           },
           30s);
     }
@@ -387,10 +174,6 @@ class ThemedWindow : public ::testing::Test {
     dashboard_ = std::move(*unlocked);
   }
 
-  TempDir home_;
-  X11Connection x_{virtual_display().name()};
-  std::optional<ChildProcess> program_;
-  std::optional<Window> window_;
   bool pending_shown_ = false;
   Image dashboard_;
 };
@@ -417,7 +200,7 @@ TEST_F(ThemedWindow, EveryControlOfTheFormAndTheSettingsFollowsEachTheme) {
     };
 
     // The settings, switched to the theme by its own button.
-    click(SIDEBAR_X, SETTINGS_Y);
+    click(ITEM_X, ITEM_Y[SETTINGS]);
     auto frame = wait_for([&](const Image& f) { return dot(f).has_value(); });
     ASSERT_TRUE(frame) << "no settings view with the theme's button";
     const Box button = *dot(*frame);
@@ -438,7 +221,7 @@ TEST_F(ThemedWindow, EveryControlOfTheFormAndTheSettingsFollowsEachTheme) {
     EXPECT_GE(text_contrast(*frame, *question, theme.input), 4.5) << "the question list's text";
 
     // The transaction list, then the new-transaction form from its header button.
-    click(SIDEBAR_X, TRANSACTIONS_Y);
+    click(ITEM_X, ITEM_Y[TRANSACTIONS]);
     frame = wait_for([&](const Image& f) { return new_transaction_button(f, theme).has_value(); });
     ASSERT_TRUE(frame) << "no transaction list";
     save_png(*frame, std::string("window-") + theme.id + "-transactions");
@@ -463,7 +246,7 @@ TEST_F(ThemedWindow, TheVoidConfirmationAndTheOpenAccountListAreDark) {
   // Declined, both transactions stay active; accepted, the first one is voided.
   for (const auto& [key, left] : {std::pair{"Escape", 2u}, std::pair{"Return", 1u}}) {
     SCOPED_TRACE(key);
-    click(SIDEBAR_X, TRANSACTIONS_Y);
+    click(ITEM_X, ITEM_Y[TRANSACTIONS]);
     const auto list = wait_for([&](const Image& f) { return void_buttons(f).size() == 2; });
     ASSERT_TRUE(list) << "no transaction list with two void buttons";
     const Box button = void_buttons(*list).front();
@@ -555,7 +338,7 @@ TEST_F(ThemedWindow, AFailedUnlockKeepsItsMessageThroughASidebarClickMadeWhileIt
     }
   }
   ASSERT_TRUE(asleep) << "the unlock never waited out its back-off";
-  click(SIDEBAR_X, TRANSACTIONS_Y);
+  click(ITEM_X, ITEM_Y[TRANSACTIONS]);
   EXPECT_TRUE(wait_for(message_shown)) << "no message after the failed unlock";
   // Keys typed now reach the page after the click: once they show, the click is handled.
   xdotool({"type", "--delay", "80", "12345678"});
