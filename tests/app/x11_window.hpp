@@ -16,9 +16,21 @@ struct Rgb {
   int r, g, b;
 };
 
+// A window may close between the listing of the windows and a question about it (a
+// dialog that its answer closes): the question then fails and answers nothing. Xlib's
+// own handler would end the test for it; every other error still goes there.
+inline XErrorHandler xlib_error_handler = nullptr;
+
+inline int skip_closed_windows(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
+  return xlib_error_handler(display, error);
+}
+
 class X11Connection {
  public:
-  explicit X11Connection(const std::string& display) : display_(XOpenDisplay(display.c_str())) {}
+  explicit X11Connection(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+    if (xlib_error_handler == nullptr) xlib_error_handler = XSetErrorHandler(skip_closed_windows);
+  }
   ~X11Connection() {
     if (display_ != nullptr) XCloseDisplay(display_);
   }
