@@ -309,9 +309,11 @@ describe('lock screens', () => {
       },
     };
     await withPage(env.browser, { native: true }, async (page) => {
+      // The answers' bodies, taken as each response arrives: by the time the page shows what
+      // an answer made of it, its response is here, though its body may still be on the way.
       const answers = [];
-      page.on('response', async (response) => {
-        if (/cmd_(unlock|forgot_password_reset)$/.test(response.url())) answers.push(await response.text());
+      page.on('response', (response) => {
+        if (/cmd_(unlock|forgot_password_reset)$/.test(response.url())) answers.push(response.text());
       });
       await page.goto(env.server.url);
       await waitForView(page, '#unlock-form');
@@ -336,7 +338,8 @@ describe('lock screens', () => {
             await page.press('#reset-confirm', 'Enter');
             await page.locator('#reset-error', { hasText: messages[lang].answer }).waitFor();
           });
-          assert.deepEqual(answers.splice(0).map((text) => JSON.parse(text).slice(0, 6)), ['写入失败: ', '写入失败: '], where);
+          const bodies = await Promise.all(answers.splice(0));
+          assert.deepEqual(bodies.map((text) => JSON.parse(text).slice(0, 6)), ['写入失败: ', '写入失败: '], where);
           assert.equal(await page.locator('text=写入失败').count(), 0, where);
           assert.equal(await env.server.invoke('cmd_is_unlocked'), false, where);
           await page.click('#back-to-unlock-btn');
