@@ -1,9 +1,7 @@
 #include "commands/encrypted_books.hpp"
 
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "app/data_directory.hpp"
 #include "base/file_system.hpp"
@@ -19,11 +17,6 @@ Result<Database> open_books(const std::string& path, const std::string& key_text
   auto opened = open_encrypted(path, key_text);
   if (!opened) return fail("创建加密数据库失败: " + opened.error());
   return opened;
-}
-
-void remove_copy(const std::string& db_path) {
-  std::error_code ignored;
-  std::filesystem::remove(migration_copy_path(db_path), ignored);
 }
 
 // Makes the books ready for the key before it is committed. Encrypted books are opened
@@ -42,13 +35,13 @@ Result<std::optional<Database>> ready_books(const std::string& db_path,
     if (*exists) {
       TRY(export_encrypted_copy(db_path, key_text));
     } else {
-      remove_copy(db_path);
+      remove_migration_copy(db_path);
     }
     TRY(open_books(migration_copy_path(db_path), key_text));
     return {};
   }();
   if (!copied) {
-    remove_copy(db_path);
+    remove_migration_copy(db_path);
     return fail(copied.error());
   }
   return std::nullopt;
@@ -98,7 +91,7 @@ Status commit_key_file_changes(AppState& app, const KeyFilePaths& files, const B
   const std::string key_text = database_key_text(master_key);
   auto opened = TRY(ready_books(db_path, key_text));
   if (auto committed = commit(files, changes); !committed) {
-    if (!opened) remove_copy(db_path);
+    if (!opened) remove_migration_copy(db_path);
     return committed;
   }
   auto connected = connect(app, db_path, key_text, std::move(opened));

@@ -63,10 +63,14 @@ bool is_plaintext_database(const std::string& path) {
 
 std::string migration_copy_path(const std::string& path) { return path + ".enc"; }
 
+void remove_migration_copy(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove(migration_copy_path(path), ignored);
+}
+
 Status export_encrypted_copy(const std::string& path, std::string_view key) {
   const std::string copy_path = migration_copy_path(path);
-  std::error_code ignored;
-  std::filesystem::remove(copy_path, ignored);
+  remove_migration_copy(path);
 
   auto conn = Connection::open(path);
   if (!conn) return fail("打开待迁移库失败: " + conn.error());

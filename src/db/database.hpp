@@ -27,6 +27,8 @@ Status migrate_to_encrypted(const std::string& path, std::string_view key);
 // The migration's two halves: the encrypted copy made at the copy path, any earlier one
 // removed first; then the copy renamed over the file.
 std::string migration_copy_path(const std::string& path);
+// Removes the copy, ignoring every failure (a missing copy included).
+void remove_migration_copy(const std::string& path);
 Status export_encrypted_copy(const std::string& path, std::string_view key);
 Status put_copy_in_place(const std::string& path);
 

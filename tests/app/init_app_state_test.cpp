@@ -5,10 +5,10 @@
 
 #include <functional>
 #include <map>
-#include <regex>
 
 #include "app/data_directory.hpp"
 #include "support/data_dir.hpp"
+#include "support/death_pattern.hpp"
 #include "support/sql.hpp"
 
 namespace tarnwick {
@@ -17,11 +17,6 @@ namespace {
 std::string sql_value(AppState& app, const std::string& sql) {
   auto conn = app.db.conn.lock();
   return query_value(**conn, sql);
-}
-
-// The message as a death-test pattern that matches it literally.
-std::string literally(const std::string& message) {
-  return std::regex_replace(message, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
 }
 
 class InitAppState : public DataDirTest {
@@ -247,34 +242,32 @@ TEST_P(StartWithAProtectionKey, ThatIsNotTrustedStops) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StartWithAProtectionKey,
-    testing::Values(UntrustedProtectionKey{"pipe",
-                                           [](const auto& key) {
-                                             std::filesystem::remove(key);
-                                             ASSERT_EQ(mkfifo(key.c_str(), 0600), 0);
-                                           },
-                                           "the protection key @ is not a regular file"},
-                    UntrustedProtectionKey{"link",
-                                           [](const auto& key) {
-                                             std::filesystem::rename(key, key.string() + ".real");
-                                             std::filesystem::create_symlink(key.string() + ".real",
-                                                                             key);
-                                           },
-                                           "the protection key @ is not a regular file"},
-                    UntrustedProtectionKey{"linked_folder",
-                                           [](const auto& key) {
-                                             const auto folder = key.parent_path();
-                                             std::filesystem::rename(folder,
-                                                                     folder.string() + ".real");
-                                             std::filesystem::create_directory_symlink(
-                                                 folder.string() + ".real", folder);
-                                           },
-                                           "the folder @ of the protection key is a link, not a "
-                                           "folder"},
-                    UntrustedProtectionKey{
-                        "open_folder",
-                        [](const auto& key) { chmod(key.parent_path().c_str(), 0777); },
-                        "the folder @ of the protection key is open to other users (mode "
-                        "0777)"}),
+    testing::Values(
+        UntrustedProtectionKey{"pipe",
+                               [](const auto& key) {
+                                 std::filesystem::remove(key);
+                                 ASSERT_EQ(mkfifo(key.c_str(), 0600), 0);
+                               },
+                               "the protection key @ is not a regular file"},
+        UntrustedProtectionKey{"link",
+                               [](const auto& key) {
+                                 std::filesystem::rename(key, key.string() + ".real");
+                                 std::filesystem::create_symlink(key.string() + ".real", key);
+                               },
+                               "the protection key @ is not a regular file"},
+        UntrustedProtectionKey{"linked_folder",
+                               [](const auto& key) {
+                                 const auto folder = key.parent_path();
+                                 std::filesystem::rename(folder, folder.string() + ".real");
+                                 std::filesystem::create_directory_symlink(
+                                     folder.string() + ".real", folder);
+                               },
+                               "the folder @ of the protection key is a link, not a "
+                               "folder"},
+        UntrustedProtectionKey{"open_folder",
+                               [](const auto& key) { chmod(key.parent_path().c_str(), 0777); },
+                               "the folder @ of the protection key is open to other users (mode "
+                               "0777)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

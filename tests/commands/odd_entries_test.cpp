@@ -10,6 +10,7 @@
 
 #include "invoke.hpp"
 #include "support/data_dir.hpp"
+#include "support/death_pattern.hpp"
 
 namespace tarnwick {
 namespace {
@@ -98,11 +99,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, OddEntry,
                            return std::string(std::get<0>(info.param).file + 5) + "_" +
                                   std::get<1>(info.param).name;
                          });
-
-// The message as a death-test pattern that matches it literally.
-std::string literally(const std::string& message) {
-  return std::regex_replace(message, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
-}
 
 class OddEntryAtStart : public DataDirTest, public testing::WithParamInterface<Entry> {};
 
