@@ -8,7 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
+#include <string>
+#include <system_error>
 #include <vector>
+
+#include "base/os_error.hpp"
 
 namespace tarnwick {
 namespace {
@@ -25,12 +29,20 @@ std::vector<HeldFolder> held_folders;
 }  // namespace
 
 Status hold_data_directory(const std::filesystem::path& data_dir) {
+  const auto cannot_hold = [&](int error) {
+    return fail("无法锁定数据目录：" + data_dir.string() + ": " +
+                os_error_text(std::error_code(error, std::system_category())));
+  };
   // The folder itself is locked, so a read-only one can be held too; its children (the web
   // engine's, a link handler's) do not inherit the lock.
   int fd = ::open(data_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return {};
+  if (fd < 0) return cannot_hold(errno);
   struct stat info {};
-  ::fstat(fd, &info);
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return cannot_hold(error);
+  }
   std::lock_guard guard(held_mutex);
   // A start over the same folder again in this process (as the tests do) holds it already.
   if (std::any_of(held_folders.begin(), held_folders.end(), [&](const HeldFolder& folder) {
@@ -40,10 +52,14 @@ Status hold_data_directory(const std::filesystem::path& data_dir) {
     return {};
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const bool taken = errno == EWOULDBLOCK;
+    const int error = errno;
     ::close(fd);
-    if (taken) return fail("Tarnwick 已在运行，数据目录正被使用：" + data_dir.string());
-    return {};
+    if (error == EWOULDBLOCK) {
+      return fail("Tarnwick 已在运行，数据目录正被使用：" + data_dir.string());
+    }
+    // A file system without locks has none to hold, so the program runs without.
+    if (error == ENOLCK || error == EOPNOTSUPP) return {};
+    return cannot_hold(error);
   }
   held_folders.push_back({info.st_dev, info.st_ino});
   return {};

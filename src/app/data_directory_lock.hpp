@@ -8,7 +8,8 @@ namespace tarnwick {
 
 // Holds the data directory for this process until it ends: two programs over one folder
 // would undo each other's key files. An error, the text to stop with, when another
-// process holds it; a folder that cannot be opened is left for what uses it next.
+// process holds it or the folder cannot be opened or locked; only a file system that has
+// no locks at all is run over without one.
 Status hold_data_directory(const std::filesystem::path& data_dir);
 
 }  // namespace tarnwick

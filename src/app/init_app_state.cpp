@@ -47,11 +47,14 @@ Database open_first_run_database() {
 }
 
 // Whether there is a key: a key that cannot be looked at may well be there, and books in
-// memory in its place would hide them.
+// memory in its place would hide them. Where no key file stands, the journal that cannot
+// be read is all that could hold one.
 bool has_database_key(const std::filesystem::path& key_path) {
   auto exists = key_file_exists_in_force(key_path);
-  if (!exists) stop_on_unreadable_key("读取密钥文件失败: " + exists.error());
-  return *exists;
+  if (exists) return *exists;
+  const std::string cause = "读取密钥文件失败: " + exists.error();
+  if (entry_exists(key_path).value_or(false)) stop_on_unreadable_key(cause);
+  stop_program("无法确定数据库密钥是否存在：" + cause + "（请勿删除数据目录）");
 }
 
 std::string read_database_key_text(const std::filesystem::path& key_path) {
@@ -65,14 +68,16 @@ std::string read_database_key_text(const std::filesystem::path& key_path) {
 }
 
 Database open_database_file(const std::string& db_path, const std::string& key_text) {
-  auto exists = entry_exists(db_path);
-  if (!exists) stop_program("无法打开加密数据库（密钥不匹配或数据库损坏）: " + exists.error());
-  if (*exists && is_plaintext_database(db_path)) {
+  auto books = probe_books_file(db_path);
+  if (!books) stop_program("无法读取数据库文件：" + books.error());
+  if (*books == BooksFile::plaintext) {
     auto migrated = migrate_to_encrypted(db_path, key_text);
     if (!migrated) stop_program("明文库加密迁移失败：" + migrated.error());
   }
   auto db = open_encrypted(db_path, key_text);
   if (!db) stop_program("无法打开加密数据库（密钥不匹配或数据库损坏）: " + db.error());
+  // A copy that a set-up cut short left beside the books has served once they are here.
+  remove_migration_copy(db_path);
   return std::move(*db);
 }
 

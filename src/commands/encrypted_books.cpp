@@ -4,7 +4,6 @@
 #include <string>
 
 #include "app/data_directory.hpp"
-#include "base/file_system.hpp"
 #include "commands/master_key_files.hpp"
 #include "commands/state_frame.hpp"
 #include "crypto/posix_file.hpp"
@@ -19,6 +18,12 @@ Result<Database> open_books(const std::string& path, const std::string& key_text
   return opened;
 }
 
+Result<BooksFile> probe_books(const std::string& db_path) {
+  auto books = probe_books_file(db_path);
+  if (!books) return fail("读取文件失败: " + books.error());
+  return books;
+}
+
 // Makes the books ready for the key before it is committed. Encrypted books are opened
 // with it, which proves it is theirs. New or plaintext books are made as an encrypted
 // copy beside the file, opened once with the key; the copy takes the file's place only
@@ -26,13 +31,10 @@ Result<Database> open_books(const std::string& path, const std::string& key_text
 // when the copy waits.
 Result<std::optional<Database>> ready_books(const std::string& db_path,
                                             const std::string& key_text) {
-  auto exists = entry_exists(db_path);
-  if (!exists) return fail("创建加密数据库失败: " + exists.error());
-  if (*exists && !is_plaintext_database(db_path)) {
-    return std::optional(TRY(open_books(db_path, key_text)));
-  }
+  const BooksFile books = TRY(probe_books(db_path));
+  if (books == BooksFile::encrypted) return std::optional(TRY(open_books(db_path, key_text)));
   auto copied = [&]() -> Status {
-    if (*exists) {
+    if (books == BooksFile::plaintext) {
       TRY(export_encrypted_copy(db_path, key_text));
     } else {
       remove_migration_copy(db_path);
@@ -78,10 +80,7 @@ Result<bool> books_on_file(AppState& app) { return TRY(lock_database(app.db))->o
 
 Result<bool> encrypted_books_exist(AppState& app) {
   if (TRY(books_on_file(app))) return true;
-  std::string db_path = database_path(app.data_dir);
-  auto exists = entry_exists(db_path);
-  if (!exists) return fail("读取文件失败: " + exists.error());
-  return *exists && !is_plaintext_database(db_path);
+  return TRY(probe_books(database_path(app.data_dir))) == BooksFile::encrypted;
 }
 
 Status commit_key_file_changes(AppState& app, const KeyFilePaths& files, const Bytes& master_key,

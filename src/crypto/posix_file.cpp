@@ -86,12 +86,14 @@ Result<std::string> write_temporary_beside(const std::filesystem::path& path, co
 
 void remove_leftover_temporaries(const std::filesystem::path& folder,
                                  std::span<const std::string_view> names) {
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
-    std::string entry_name = entry.path().filename().string();
+  // A listing that fails gives up: leftovers harm nothing, and the next start tries again.
+  std::error_code failed;
+  for (std::filesystem::directory_iterator entry(folder, failed), end; !failed && entry != end;
+       entry.increment(failed)) {
+    std::string entry_name = entry->path().filename().string();
     if (std::any_of(names.begin(), names.end(),
                     [&](std::string_view name) { return is_temporary_of(entry_name, name); })) {
-      ::unlink(entry.path().c_str());
+      ::unlink(entry->path().c_str());
     }
   }
 }
@@ -102,14 +104,27 @@ Status sync_folder(const std::filesystem::path& folder) {
   return {};
 }
 
+namespace {
+
+// What stands at the name already: a folder (or a link to one) serves, anything else not.
+Status existing_folder(const std::filesystem::path& folder) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) return fail(last_os_error_text());
+  if (!S_ISDIR(info.st_mode))
+    return fail(os_error_text(std::make_error_code(std::errc::not_a_directory)));
+  return {};
+}
+
+}  // namespace
+
 Status create_folder(const std::filesystem::path& folder, mode_t mode, mode_t parent_mode) {
   if (::mkdir(folder.c_str(), mode) != 0) {
-    if (errno == EEXIST) return {};
+    if (errno == EEXIST) return existing_folder(folder);
     const bool has_parent = folder.has_parent_path() && folder.parent_path() != folder;
     if (errno != ENOENT || !has_parent) return fail(last_os_error_text());
     TRY(create_folder(folder.parent_path(), parent_mode, parent_mode));
     if (::mkdir(folder.c_str(), mode) != 0) {
-      if (errno == EEXIST) return {};
+      if (errno == EEXIST) return existing_folder(folder);
       return fail(last_os_error_text());
     }
   }

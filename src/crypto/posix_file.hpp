@@ -39,13 +39,15 @@ Status write_all(int fd, const Bytes& bytes);
 Result<std::string> write_temporary_beside(const std::filesystem::path& path, const Bytes& bytes);
 // Removes what write_temporary_beside left of the named files in the folder when a crash
 // came before the rename: exactly "<name>.tmp-" and six letters or digits, nothing else.
+// A folder that cannot be listed is left as it is.
 void remove_leftover_temporaries(const std::filesystem::path& folder,
                                  std::span<const std::string_view> names);
 // Makes a rename or link in the folder survive a crash.
 Status sync_folder(const std::filesystem::path& folder);
 // Creates the folder with the mode, and any missing parent with parent_mode; each new one
 // is synced into its own parent, so that a crash keeps what is later put inside. A folder
-// that is there already is left as it is.
+// that is there already, or a link to one, is left as it is; anything else in the way is
+// refused with "Not a directory".
 Status create_folder(const std::filesystem::path& folder, mode_t mode, mode_t parent_mode);
 
 }  // namespace tarnwick

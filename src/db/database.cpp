@@ -1,9 +1,14 @@
 #include "db/database.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
+#include "base/file_system.hpp"
 #include "base/os_error.hpp"
 
 namespace tarnwick {
@@ -39,6 +44,26 @@ Status check_key(Connection& conn) {
   return {};
 }
 
+// The engine would wait on a pipe or a device for ever, and read a file that fails as
+// one that holds no database: the file's own first bytes are read first.
+Status check_readable_file(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(last_os_error_text());
+  auto checked = [&]() -> Status {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return fail(last_os_error_text());
+    if (S_ISDIR(info.st_mode)) {
+      return fail(os_error_text(std::make_error_code(std::errc::is_a_directory)));
+    }
+    if (!S_ISREG(info.st_mode)) return fail("Not a regular file");
+    char header[16];
+    if (::pread(fd, header, sizeof header, 0) < 0) return fail(last_os_error_text());
+    return {};
+  }();
+  ::close(fd);
+  return checked;
+}
+
 Result<Database> make_database(Connection conn) {
   Database db{Guarded<Connection>(std::move(conn))};
   TRY(init_schema(db));
@@ -56,9 +81,22 @@ Result<Database> open_encrypted(const std::string& path, std::string_view key) {
 
 Result<Database> open_in_memory() { return make_database(TRY(Connection::open(":memory:"))); }
 
-bool is_plaintext_database(const std::string& path) {
-  auto conn = Connection::open(path);
-  return conn && check_key(*conn).has_value();
+Result<bool> is_plaintext_database(const std::string& path) {
+  TRY(check_readable_file(path));
+  auto conn = TRY(Connection::open(path));
+  auto checked = check_key(conn);
+  if (checked) return true;
+  if (conn.last_error_is_not_a_database()) return false;
+  return fail(checked.error());
+}
+
+Result<BooksFile> probe_books_file(const std::string& path) {
+  auto probed = [&]() -> Result<BooksFile> {
+    if (!TRY(entry_exists(path))) return BooksFile::missing;
+    return TRY(is_plaintext_database(path)) ? BooksFile::plaintext : BooksFile::encrypted;
+  }();
+  if (!probed) return fail(path + ": " + probed.error());
+  return probed;
 }
 
 std::string migration_copy_path(const std::string& path) { return path + ".enc"; }

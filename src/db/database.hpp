@@ -21,7 +21,14 @@ Result<Database> open_encrypted(const std::string& path, std::string_view key);
 // The unkeyed in-memory database used until the first password is set.
 Result<Database> open_in_memory();
 // Whether the file reads as SQLite without a key. Callers ask only about existing files.
-bool is_plaintext_database(const std::string& path);
+// An error, the cause, when that cannot be told: the file cannot be read, or what stands
+// there is no regular file.
+Result<bool> is_plaintext_database(const std::string& path);
+
+// What stands at the books' path: encrypted books are whatever the engine cannot read
+// without a key. An error, "{path}: {cause}", when that cannot be told.
+enum class BooksFile { missing, plaintext, encrypted };
+Result<BooksFile> probe_books_file(const std::string& path);
 // Encrypts a plaintext database in place through the copy path + ".enc".
 Status migrate_to_encrypted(const std::string& path, std::string_view key);
 // The migration's two halves: the encrypted copy made at the copy path, any earlier one

@@ -47,6 +47,10 @@ std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_
 
 std::string Connection::error_message() const { return sqlite3_errmsg(db_.get()); }
 
+bool Connection::last_error_is_not_a_database() const {
+  return sqlite3_errcode(db_.get()) == SQLITE_NOTADB;
+}
+
 bool Connection::on_file() const {
   const char* name = sqlite3_db_filename(db_.get(), "main");
   return name != nullptr && *name != '\0';

@@ -32,6 +32,9 @@ class Connection {
   Result<Statement> prepare(std::string_view sql);
   std::int64_t last_insert_rowid() const;
   std::string error_message() const;
+  // Whether the last failure was the engine's "file is not a database": what a file
+  // encrypted with another key, or with one at all, gives.
+  bool last_error_is_not_a_database() const;
   // Whether the main database is a file rather than memory.
   bool on_file() const;
 

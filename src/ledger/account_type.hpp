@@ -22,9 +22,9 @@ inline constexpr std::array<std::string_view, 5> ACCOUNT_TYPES = {
 // Amounts within this of each other are equal; an amount within it of zero is zero.
 inline constexpr double AMOUNT_TOLERANCE = 0.001;
 
-// The largest debit or credit of one line. It bounds a line, not a balance: a balance
-// that many lines add up past about 1e14 no longer holds cents, which no household book
-// comes near.
+// The largest debit or credit of one line. It bounds a line, not a balance: a double
+// holds every cent only below 2^46 (about 7.0e13), and a balance that many lines add up
+// past that no longer does, which no household book comes near.
 inline constexpr double MAX_LINE_AMOUNT = 999999999999.99;
 
 // Asset and expense balances grow with debits; the other types grow with credits.

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -85,6 +86,7 @@ CommandResponse refusal(std::string_view text) { return {false, json_string(text
 // The page's message as a command call without state and responder, or nothing.
 std::optional<CommandCall> read_call(JSCValue* message) {
   char* text = jsc_value_to_string(message);
+  if (text == nullptr) return std::nullopt;
   const auto parsed = nlohmann::json::parse(text, nullptr, false);
   g_free(text);
   if (!parsed.is_object() || !parsed.contains("cmd") || !parsed["cmd"].is_string()) {
@@ -95,10 +97,13 @@ std::optional<CommandCall> read_call(JSCValue* message) {
                    .state = {},
                    .respond = {}};
   if (!parsed.contains("bytes")) return call;
+  const auto& bytes = parsed["bytes"];
+  if (!bytes.is_array()) return std::nullopt;
   RawBody body;
-  for (const auto& byte : parsed["bytes"]) {
-    if (!byte.is_number_unsigned() || byte.get<unsigned>() > 255) return std::nullopt;
-    body.bytes += static_cast<char>(byte.get<unsigned>());
+  for (const auto& byte : bytes) {
+    // Checked at full width: a narrowed 2^32 + 1 would pass as 1.
+    if (!byte.is_number_unsigned() || byte.get<std::uint64_t>() > 255) return std::nullopt;
+    body.bytes += static_cast<char>(byte.get<std::uint64_t>());
   }
   call.args = std::move(body);
   return call;

@@ -46,7 +46,7 @@ TEST_F(InitAppState, AFirstRunKeepsItsBooksInMemoryAndLeavesAnOldFileAlone) {
   EXPECT_EQ(sql_value(app, "SELECT file FROM pragma_database_list WHERE name = 'main'"), "");
   EXPECT_EQ(sql_value(app, "SELECT COUNT(*) FROM accounts"), "15");
   EXPECT_EQ(read("tarnwick.db"), before);
-  EXPECT_TRUE(is_plaintext_database(db_path()));
+  EXPECT_EQ(is_plaintext_database(db_path()), true);
 }
 
 TEST_F(InitAppState, CreatesTheDataDirectoryPrivateToTheUser) {
@@ -107,7 +107,7 @@ TEST_F(InitAppState, APlaintextDatabaseIsEncryptedInPlaceOnce) {
     EXPECT_EQ(sql_value(app, "SELECT note FROM kept"), "from before");
     EXPECT_EQ(sql_value(app, "SELECT COUNT(*) FROM accounts"), "15");
   }
-  EXPECT_FALSE(is_plaintext_database(db_path()));
+  EXPECT_EQ(is_plaintext_database(db_path()), false);
   EXPECT_FALSE(exists("tarnwick.db.enc"));
   const std::string encrypted = read("tarnwick.db");
   AppState again = init_app_state();
@@ -123,6 +123,17 @@ TEST_F(InitAppState, AMissingDatabaseIsCreatedWithTheStoredKey) {
   auto conn = reopened->conn.lock();
   EXPECT_EQ(query_value(**conn, "SELECT COUNT(*) FROM accounts"), "15");
   EXPECT_EQ(query_value(**conn, "SELECT COUNT(*) FROM institutions"), "149");
+}
+
+// A set-up cut short may leave its copy of the books, as large as they are; once the
+// books stand in their place it has served.
+TEST_F(InitAppState, RemovesAStaleMigrationCopyOnceTheBooksAreInPlace) {
+  make_encrypted_books(TEST_KEY);
+  store_key(TEST_KEY);
+  std::filesystem::copy_file(db_path(), db_path() + ".enc");
+  AppState app = init_app_state();
+  EXPECT_EQ(sql_value(app, "SELECT COUNT(*) FROM accounts"), "15");
+  EXPECT_FALSE(exists("tarnwick.db.enc"));
 }
 
 // A crash between a key file's temporary copy and its rename leaves the copy; nothing
@@ -213,7 +224,25 @@ TEST_F(InitAppStateDeathTest, StopsWhenThePlaintextBooksCannotBeMigrated) {
   std::filesystem::create_directories(dir() / "tarnwick.db.enc" / "in the way");
   EXPECT_EXIT(init_app_state(), testing::ExitedWithCode(1),
               "^" + literally("明文库加密迁移失败：加密迁移失败: "));
-  EXPECT_TRUE(is_plaintext_database(db_path()));
+  EXPECT_EQ(is_plaintext_database(db_path()), true);
+}
+
+TEST_F(InitAppStateDeathTest, StopsOnBooksThatCannotBeRead) {
+  store_key(TEST_KEY);
+  ASSERT_EQ(mkfifo(db_path().c_str(), 0600), 0);
+  EXPECT_EXIT(init_app_state(), testing::ExitedWithCode(1),
+              literally("无法读取数据库文件：" + db_path() + ": Not a regular file"));
+  std::filesystem::remove(db_path());
+  std::filesystem::create_directories(db_path() + "/x");
+  EXPECT_EXIT(init_app_state(), testing::ExitedWithCode(1),
+              literally("无法读取数据库文件：" + db_path() + ": Is a directory (os error 21)"));
+}
+
+TEST_F(InitAppStateDeathTest, StopsWhenTheDataDirectoryIsNoFolder) {
+  std::filesystem::create_directories(dir().parent_path());
+  write_bytes(dir(), "not a folder");
+  EXPECT_EXIT(init_app_state(), testing::ExitedWithCode(1),
+              literally("无法锁定数据目录：" + dir().string() + ": Not a directory (os error 20)"));
 }
 
 // A protection key that is no plain private file of the user's stops the start at once.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -109,7 +110,7 @@ TEST_F(PasswordSetUp, AFirstSetUpMovesTheBooksOntoTheEncryptedFileAndUnlocks) {
   for (const char* name : {".tnk_recovery", ".tnk_squestion", ".tnk_sqhash", ".tnk_attempts"}) {
     EXPECT_FALSE(exists(name)) << name;
   }
-  EXPECT_FALSE(is_plaintext_database(db_path()));
+  EXPECT_EQ(is_plaintext_database(db_path()), false);
   EXPECT_EQ((*state_->lock())->data_dir, dir());
 
   EXPECT_EQ(call("cmd_is_unlocked"), success("true"));
@@ -125,7 +126,7 @@ TEST_F(PasswordSetUp, ThePlaintextBooksOfAnEarlierVersionAreEncryptedWithTheirRo
   make_plaintext_books();
   restart();
   ASSERT_TRUE(set_password({{"password", "20240615"}}).ok);
-  EXPECT_FALSE(is_plaintext_database(db_path()));
+  EXPECT_EQ(is_plaintext_database(db_path()), false);
   EXPECT_FALSE(exists("tarnwick.db.enc"));
   EXPECT_EQ(memos(), std::vector<std::string>{"kept"});
 }
@@ -145,12 +146,47 @@ TEST_F(PasswordSetUp, ASetUpWhoseBooksCannotBeEncryptedLeavesTheKeyFilesAsTheyWe
   }
   EXPECT_EQ(key_files(), before);
   EXPECT_FALSE(exists(".tnk_journal"));
-  EXPECT_TRUE(is_plaintext_database(db_path()));
+  EXPECT_EQ(is_plaintext_database(db_path()), true);
   post_refused();
 
   ASSERT_TRUE(set_password({{"password", "20240615"}}).ok);
   EXPECT_EQ(memos(), std::vector<std::string>{"kept"});
 }
+
+// What stands at the books' name but cannot be read as a file is neither unencrypted
+// books nor encrypted ones: the set-up refuses with its cause and writes nothing.
+struct UnreadableBooks {
+  const char* name;
+  std::function<void(const std::filesystem::path&)> make;
+  const char* cause;
+};
+
+void PrintTo(const UnreadableBooks& c, std::ostream* out) { *out << c.name; }
+
+class ASetUpOver : public PasswordSetUp, public testing::WithParamInterface<UnreadableBooks> {};
+
+TEST_P(ASetUpOver, BooksThatCannotBeReadIsRefusedWithItsCause) {
+  std::filesystem::create_directories(dir());
+  GetParam().make(db_path());
+  restart();
+  EXPECT_EQ(set_password(
+                {{"password", "20240615"}, {"securityQuestion", "问"}, {"securityAnswer", "答"}}),
+            failure("读取文件失败: " + db_path() + ": " + GetParam().cause));
+  for (const auto& [name, content] : key_files()) EXPECT_EQ(content, "<none>") << name;
+  EXPECT_FALSE(exists(".tnk_journal"));
+  EXPECT_FALSE(exists("tarnwick.db.enc"));
+  post_refused();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ASetUpOver,
+    testing::Values(
+        UnreadableBooks{"pipe", [](const auto& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+                        "Not a regular file"},
+        UnreadableBooks{"folder",
+                        [](const auto& path) { std::filesystem::create_directories(path / "x"); },
+                        "Is a directory (os error 21)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PasswordSetUp, RecoveryFilesHoldTheTrimmedAnswerAndTheQuestionAsGiven) {
   restart();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "crypto/posix_file.hpp"
 #include "file_size_limit.hpp"
 #include "support/temp_dir.hpp"
 #include "test_bytes.hpp"
@@ -122,6 +123,22 @@ TEST(ReadSmallFile, OnlyNoSuchFileIsAbsent) {
   EXPECT_EQ(read_small_file(dir.path() / "file" / "below").error(),
             "Not a directory (os error 20)");
   EXPECT_EQ(read_small_file(dir.path()).error(), "Is a directory (os error 21)");
+}
+
+TEST(CreateFolder, MakesMissingParentsAndKeepsAFolderThatIsThereButRefusesAnythingElse) {
+  TempDir dir;
+  const fs::path folder = dir.path() / "parent" / "folder";
+  EXPECT_TRUE(create_folder(folder, 0700, 0750).has_value());
+  EXPECT_EQ(mode_of(folder), 0700u);
+  EXPECT_EQ(mode_of(folder.parent_path()), 0750u & ~::umask(::umask(0)));
+  EXPECT_TRUE(create_folder(folder, 0700, 0700).has_value());
+  fs::create_directory_symlink(folder, dir.path() / "link");
+  EXPECT_TRUE(create_folder(dir.path() / "link", 0700, 0700).has_value());
+
+  write_bytes(dir.path() / "file", "x");
+  const Status not_a_folder = fail("Not a directory (os error 20)");
+  EXPECT_EQ(create_folder(dir.path() / "file", 0700, 0700), not_a_folder);
+  EXPECT_EQ(create_folder(dir.path() / "file" / "below", 0700, 0700), not_a_folder);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "db/database.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "support/sql.hpp"
 #include "support/temp_dir.hpp"
@@ -120,11 +121,20 @@ TEST(IsPlaintextDatabase, TellsPlainSqliteFromEverythingElse) {
   const std::string encrypted = dir.file("encrypted.db");
   ASSERT_TRUE(open_encrypted(encrypted, TEST_KEY).has_value());
 
-  EXPECT_TRUE(is_plaintext_database(plain));
-  EXPECT_TRUE(is_plaintext_database(empty));
-  EXPECT_FALSE(is_plaintext_database(other));
-  EXPECT_FALSE(is_plaintext_database(encrypted));
-  EXPECT_FALSE(is_plaintext_database((dir.path() / "missing" / "x.db").string()));
+  const std::string pipe = dir.file("pipe.db");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string folder = dir.file("folder.db");
+  std::filesystem::create_directory(folder);
+
+  EXPECT_EQ(is_plaintext_database(plain), true);
+  EXPECT_EQ(is_plaintext_database(empty), true);
+  EXPECT_EQ(is_plaintext_database(other), false);
+  EXPECT_EQ(is_plaintext_database(encrypted), false);
+  // What cannot be read is neither.
+  EXPECT_EQ(is_plaintext_database(dir.file("missing/x.db")),
+            Result<bool>(fail("No such file or directory (os error 2)")));
+  EXPECT_EQ(is_plaintext_database(pipe), Result<bool>(fail("Not a regular file")));
+  EXPECT_EQ(is_plaintext_database(folder), Result<bool>(fail("Is a directory (os error 21)")));
 }
 
 }  // namespace

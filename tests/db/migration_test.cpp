@@ -35,7 +35,7 @@ TEST_P(Migration, EncryptsInPlaceAndKeepsEveryRow) {
   auto migrated = migrate_to_encrypted(path, TEST_KEY);
   ASSERT_TRUE(migrated.has_value()) << migrated.error();
   EXPECT_FALSE(std::filesystem::exists(path + ".enc"));
-  EXPECT_FALSE(is_plaintext_database(path));
+  EXPECT_EQ(is_plaintext_database(path), false);
 
   auto db = open_encrypted(path, TEST_KEY);
   ASSERT_TRUE(db.has_value()) << db.error();
@@ -74,7 +74,7 @@ TEST(MigrationCopy, AFailedExportLeavesThePlaintextFileUnchanged) {
   ASSERT_FALSE(migrated.has_value());
   EXPECT_TRUE(migrated.error().starts_with("加密迁移失败: ")) << migrated.error();
   EXPECT_EQ(read_bytes(path), before);
-  EXPECT_TRUE(is_plaintext_database(path));
+  EXPECT_EQ(is_plaintext_database(path), true);
 }
 
 TEST(MigrationCopy, AnUnopenableDatabaseIsReportedAsSuch) {

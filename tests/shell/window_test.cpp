@@ -67,6 +67,9 @@ const std::string BRIDGE_CHECKS = R"(
     report.unknown = await outcome(hostBridge.invoke('Echo', {}));
     report.plugin = await outcome(hostBridge.invoke('plugin:shell|open', { path: 'https://example.com/' }));
     report.bytes = await outcome(hostBridge.invoke('bytes', new Uint8Array([0, 255, 7])));
+    const raw = (message) => outcome(window.webkit.messageHandlers.tarnwick.postMessage(JSON.stringify(message)));
+    report.wideByte = await raw({ cmd: 'bytes', bytes: [4294967297] });
+    report.bytesNotAList = await raw({ cmd: 'bytes', bytes: 7 });
     report.state = await outcome(hostBridge.invoke('state'));
     report.together = await Promise.all([1, 2, 3, 4, 5].map((n) => hostBridge.invoke('echo', { n })));
     report.fetched = await (await fetch('locales/zh.json')).json();
@@ -227,6 +230,12 @@ TEST_F(ShellWindow, BridgeAnswersRejectsWithThePlainTextAndRefusesShellCommands)
   EXPECT_EQ(report["plugin"],
             json::parse(R"({"ok":false,"error":"Command plugin:shell|open not allowed"})"));
   EXPECT_EQ(report["bytes"], json::parse(R"({"ok":true,"value":3})"));
+  // A message past the bridge's script: no number is narrowed into a byte, and only a
+  // list holds bytes.
+  const json refused = {{"ok", true},
+                        {"value", R"({"ok":false,"error":"invalid bridge message"})"}};
+  EXPECT_EQ(report["wideByte"], refused);
+  EXPECT_EQ(report["bytesNotAList"], refused);
   EXPECT_EQ(report["state"], json::parse(R"({"ok":true,"value":"registered"})"));
   EXPECT_EQ(report["together"], json::parse(R"([{"n":1},{"n":2},{"n":3},{"n":4},{"n":5}])"));
   EXPECT_EQ(report["fetched"], json::parse(R"({"common.loading":"加载中..."})"));
