@@ -11,7 +11,6 @@
 #include "base/text.hpp"
 #include "crypto/key_files.hpp"
 #include "crypto/key_journal.hpp"
-#include "crypto/posix_file.hpp"
 #include "crypto/protected_key_file.hpp"
 #include "crypto/protection_key.hpp"
 

@@ -1,12 +1,13 @@
 #include "commands/encrypted_books.hpp"
 
-#include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 
 #include "app/data_directory.hpp"
+#include "base/file_system.hpp"
 #include "commands/master_key_files.hpp"
 #include "commands/state_frame.hpp"
-#include "crypto/posix_file.hpp"
 #include "db/database.hpp"
 
 namespace tarnwick {
@@ -24,43 +25,64 @@ Result<BooksFile> probe_books(const std::string& db_path) {
   return books;
 }
 
+// The encrypted copy of the books made beside their file for a key that is not yet in
+// force; removed when dropped, unless it has taken the file's place by then.
+class MigrationCopy {
+ public:
+  // A copy of the plaintext books, or new books when there are none, opened once with the
+  // key so that its schema and late columns are written. A copy left from before goes first.
+  static Result<MigrationCopy> make(const std::string& db_path, const std::string& key_text,
+                                    BooksFile books) {
+    MigrationCopy copy(db_path);
+    if (books == BooksFile::plaintext) TRY(export_encrypted_copy(db_path, key_text));
+    TRY(open_books(migration_copy_path(db_path), key_text));
+    return copy;
+  }
+  MigrationCopy(MigrationCopy&& other) noexcept : db_path_(std::exchange(other.db_path_, {})) {}
+  MigrationCopy& operator=(MigrationCopy&&) = delete;
+  ~MigrationCopy() {
+    if (!db_path_.empty()) remove_migration_copy(db_path_);
+  }
+
+  Status put_in_place() {
+    TRY(put_copy_in_place(db_path_));
+    db_path_.clear();
+    return {};
+  }
+
+ private:
+  explicit MigrationCopy(std::string db_path) : db_path_(std::move(db_path)) {
+    remove_migration_copy(db_path_);
+  }
+
+  std::string db_path_;  // empty once the copy is in place
+};
+
+// Books ready for the key: the encrypted books opened with it, or a copy that waits.
+using ReadyBooks = std::variant<Database, MigrationCopy>;
+
 // Makes the books ready for the key before it is committed. Encrypted books are opened
 // with it, which proves it is theirs. New or plaintext books are made as an encrypted
-// copy beside the file, opened once with the key; the copy takes the file's place only
-// once the key is in force, so encrypted books never stand without their key. Nothing
-// when the copy waits.
-Result<std::optional<Database>> ready_books(const std::string& db_path,
-                                            const std::string& key_text) {
+// copy beside the file; the copy takes the file's place only once the key is in force,
+// so encrypted books never stand without their key.
+Result<ReadyBooks> ready_books(const std::string& db_path, const std::string& key_text) {
   const BooksFile books = TRY(probe_books(db_path));
-  if (books == BooksFile::encrypted) return std::optional(TRY(open_books(db_path, key_text)));
-  auto copied = [&]() -> Status {
-    if (books == BooksFile::plaintext) {
-      TRY(export_encrypted_copy(db_path, key_text));
-    } else {
-      remove_migration_copy(db_path);
-    }
-    TRY(open_books(migration_copy_path(db_path), key_text));
-    return {};
-  }();
-  if (!copied) {
-    remove_migration_copy(db_path);
-    return fail(copied.error());
-  }
-  return std::nullopt;
+  if (books == BooksFile::encrypted) return TRY(open_books(db_path, key_text));
+  return TRY(MigrationCopy::make(db_path, key_text, books));
 }
 
 // Puts the books in place of the connection held now; a waiting copy first takes the
 // file's place, and is opened there, so its journal lies beside it.
 Status connect(AppState& app, const std::string& db_path, const std::string& key_text,
-               std::optional<Database> opened) {
-  if (!opened) {
-    TRY(put_copy_in_place(db_path));
+               ReadyBooks ready) {
+  if (auto* copy = std::get_if<MigrationCopy>(&ready)) {
+    TRY(copy->put_in_place());
     if (auto synced = sync_folder(app.data_dir); !synced) {
       return fail("替换数据库文件失败: " + synced.error());
     }
-    opened.emplace(TRY(open_books(db_path, key_text)));
+    ready.emplace<Database>(TRY(open_books(db_path, key_text)));
   }
-  auto fresh = opened->conn.lock();
+  auto fresh = std::get<Database>(ready).conn.lock();
   if (!fresh) return fail("数据库互斥锁异常");
   Connection connection = std::move(**fresh);
   auto current = TRY(lock_database(app.db));
@@ -88,12 +110,10 @@ Status commit_key_file_changes(AppState& app, const KeyFilePaths& files, const B
   if (TRY(books_on_file(app))) return commit(files, changes);
   const std::string db_path = database_path(app.data_dir);
   const std::string key_text = database_key_text(master_key);
-  auto opened = TRY(ready_books(db_path, key_text));
-  if (auto committed = commit(files, changes); !committed) {
-    if (!opened) remove_migration_copy(db_path);
-    return committed;
-  }
-  auto connected = connect(app, db_path, key_text, std::move(opened));
+  // A copy that waits goes with `ready` when the commit fails.
+  ReadyBooks ready = TRY(ready_books(db_path, key_text));
+  TRY(commit(files, changes));
+  auto connected = connect(app, db_path, key_text, std::move(ready));
   if (!connected) return fail("密码已设置，但加密数据库未能打开: " + connected.error());
   return {};
 }

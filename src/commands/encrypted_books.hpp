@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "app/app_state.hpp"
+#include "base/bytes.hpp"
 #include "base/result.hpp"
 #include "commands/key_file_paths.hpp"
-#include "crypto/bytes.hpp"
 #include "crypto/key_journal.hpp"
 
 namespace tarnwick {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/clock.hpp"
+#include "base/file_system.hpp"
 #include "commands/key_file_ops.hpp"
-#include "crypto/file_io.hpp"
 
 namespace tarnwick {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
+#include "base/file_system.hpp"
 #include "base/text.hpp"
-#include "crypto/file_io.hpp"
 #include "crypto/key_files.hpp"
 #include "crypto/key_journal.hpp"
 

@@ -4,18 +4,18 @@
 #include <filesystem>
 #include <string>
 
+#include "base/bytes.hpp"
 #include "base/result.hpp"
-#include "crypto/bytes.hpp"
 
 namespace tarnwick {
 
-// The small file operations of the key-file commands. A key file reads as it is in force,
-// as the journal of a committed change may still hold it. Failures carry the file
-// system's own text after the fixed words.
+// The small file operations of the key-file commands. The readers read a key file's
+// content in force, not only the file itself: the journal of a committed change may still
+// hold it. Failures carry the file system's own text after the fixed words.
 Result<Bytes> read_file_bytes(const std::filesystem::path& path);
 // Whether the key file exists in force; "读取文件失败: {}" when that cannot be told.
 Result<bool> key_file_exists(const std::filesystem::path& path);
-// The whole file as UTF-8 text, untrimmed.
+// The whole content in force as UTF-8 text, untrimmed.
 Result<std::string> read_file_text(const std::filesystem::path& path);
 void remove_file_quietly(const std::filesystem::path& path);
 // The failed-unlock count: 0 when there is no count file or it holds no count, since a

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/bytes.hpp"
 #include "base/result.hpp"
-#include "crypto/bytes.hpp"
 #include "crypto/key_journal.hpp"
 
 namespace tarnwick {

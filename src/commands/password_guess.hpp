@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "base/bytes.hpp"
 #include "base/result.hpp"
 #include "commands/key_file_paths.hpp"
-#include "crypto/bytes.hpp"
 
 namespace tarnwick {
 

@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "base/bytes.hpp"
 #include "base/guarded.hpp"
-#include "crypto/bytes.hpp"
 
 namespace tarnwick {
 

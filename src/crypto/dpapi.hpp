@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/bytes.hpp"
 #include "base/result.hpp"
-#include "crypto/bytes.hpp"
 
 namespace tarnwick {
 

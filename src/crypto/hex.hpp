@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "crypto/bytes.hpp"
+#include "base/bytes.hpp"
 
 namespace tarnwick {
 

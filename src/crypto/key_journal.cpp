@@ -12,9 +12,7 @@
 #include "base/file_system.hpp"
 #include "base/os_error.hpp"
 #include "crypto/digest.hpp"
-#include "crypto/file_io.hpp"
 #include "crypto/key_files.hpp"
-#include "crypto/posix_file.hpp"
 
 namespace tarnwick {
 namespace {

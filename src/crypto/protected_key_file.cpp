@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/file_system.hpp"
 #include "crypto/dpapi.hpp"
-#include "crypto/file_io.hpp"
 #include "crypto/key_journal.hpp"
 
 namespace tarnwick {

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "base/bytes.hpp"
 #include "base/result.hpp"
-#include "crypto/bytes.hpp"
 
 namespace tarnwick {
 

@@ -14,8 +14,6 @@
 #include "base/identity.hpp"
 #include "base/os_error.hpp"
 #include "crypto/constants.hpp"
-#include "crypto/file_io.hpp"
-#include "crypto/posix_file.hpp"
 #include "crypto/random.hpp"
 
 namespace tarnwick {

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
+#include "base/bytes.hpp"
 #include "base/result.hpp"
-#include "crypto/bytes.hpp"
 
 namespace tarnwick {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <span>
 
+#include "base/bytes.hpp"
 #include "base/result.hpp"
-#include "crypto/bytes.hpp"
 
 namespace tarnwick {
 

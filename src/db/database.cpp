@@ -47,21 +47,17 @@ Status check_key(Connection& conn) {
 // The engine would wait on a pipe or a device for ever, and read a file that fails as
 // one that holds no database: the file's own first bytes are read first.
 Status check_readable_file(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return fail(last_os_error_text());
-  auto checked = [&]() -> Status {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) return fail(last_os_error_text());
-    if (S_ISDIR(info.st_mode)) {
-      return fail(os_error_text(std::make_error_code(std::errc::is_a_directory)));
-    }
-    if (!S_ISREG(info.st_mode)) return fail("Not a regular file");
-    char header[16];
-    if (::pread(fd, header, sizeof header, 0) < 0) return fail(last_os_error_text());
-    return {};
-  }();
-  ::close(fd);
-  return checked;
+  Fd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!file.is_open()) return fail(last_os_error_text());
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) return fail(last_os_error_text());
+  if (S_ISDIR(info.st_mode)) {
+    return fail(os_error_text(std::make_error_code(std::errc::is_a_directory)));
+  }
+  if (!S_ISREG(info.st_mode)) return fail("Not a regular file");
+  char header[16];
+  if (::pread(file.get(), header, sizeof header, 0) < 0) return fail(last_os_error_text());
+  return {};
 }
 
 Result<Database> make_database(Connection conn) {

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "app/init_app_state.hpp"
+#include "base/file_system.hpp"
 #include "base/identity.hpp"
 #include "crypto/digest.hpp"
-#include "crypto/file_io.hpp"
 #include "crypto/hex.hpp"
 #include "crypto/key_wrap.hpp"
 #include "crypto/protected_key_file.hpp"

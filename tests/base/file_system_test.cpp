@@ -1,4 +1,4 @@
-#include "crypto/file_io.hpp"
+#include "base/file_system.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,10 +6,9 @@
 #include <filesystem>
 #include <set>
 
-#include "crypto/posix_file.hpp"
-#include "file_size_limit.hpp"
+#include "crypto/file_size_limit.hpp"
+#include "crypto/test_bytes.hpp"
 #include "support/temp_dir.hpp"
-#include "test_bytes.hpp"
 
 namespace tarnwick {
 namespace {

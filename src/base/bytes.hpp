@@ -36,7 +36,7 @@ struct CleansingAllocator {
   }
 };
 
-// The one byte-sequence type of key management.
+// The one byte-sequence type of key material and of the small files that hold it.
 using Bytes = std::vector<std::uint8_t, CleansingAllocator<std::uint8_t>>;
 
 // The bytes of a text: a password's UTF-8, a key text.
