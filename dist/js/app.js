@@ -102,10 +102,41 @@ function writeView(container, ticket, markup) {
   return true;
 }
 
+// The control that has the focus inside the container, as a selector that finds it again
+// in the view drawn anew: by its id, else by the argument it carries as data. The empty
+// text for a control known by neither; null when the focus is elsewhere.
+function focusedControl(container) {
+  const element = document.activeElement;
+  if (!element || !container.contains(element)) return null;
+  if (element.id) return `#${CSS.escape(element.id)}`;
+  const data = [...element.attributes].filter((attribute) => attribute.name.startsWith('data-'));
+  if (!data.length) return '';
+  return element.localName + data.map((attribute) => `[${attribute.name}="${CSS.escape(attribute.value)}"]`).join('');
+}
+
+// Drawing the view again took the focused control away, and the focus fell to the top of
+// the page: it goes to the same control, or to the view's heading once that is gone. A
+// focus that the render or the user has put somewhere meanwhile stays there.
+function restoreFocus(container, selector) {
+  if (document.activeElement && document.activeElement !== document.body) return;
+  const control = selector ? container.querySelector(selector) : null;
+  if (control) {
+    control.focus();
+    return;
+  }
+  const heading = container.querySelector('h2');
+  if (!heading) return;
+  // Out of the tab order, as a heading should be, yet able to hold the focus.
+  heading.tabIndex = -1;
+  heading.focus();
+}
+
 function showView(view) {
   if (lockScreen && BOOK_VIEWS.includes(view)) view = lockScreen;
-  // A new view opens at its top; the same view drawn again (a new theme or language)
-  // keeps the place.
+  const container = document.getElementById('view-container');
+  // A new view opens at its top; the same view drawn again (a new theme or language, after
+  // a void) keeps the place and the focus.
+  const focused = view === currentView ? focusedControl(container) : null;
   if (view !== currentView) document.getElementById('content').scrollTo({ top: 0, behavior: 'instant' });
   currentView = view;
   viewTicket += 1;
@@ -113,7 +144,6 @@ function showView(view) {
   document.querySelectorAll('.nav-item').forEach((item, i) => {
     item.classList.toggle('active', i === position);
   });
-  const container = document.getElementById('view-container');
   // data-shown names the view once its render has finished, listeners and chart included;
   // placeholders and a view still waiting for its answers never carry it.
   delete container.dataset.shown;
@@ -121,7 +151,9 @@ function showView(view) {
     container.innerHTML = renderSkeleton(view);
     const ticket = viewTicket;
     Promise.resolve(views[view](container)).then(() => {
-      if (ticket === viewTicket) container.dataset.shown = view;
+      if (ticket !== viewTicket) return;
+      if (focused !== null) restoreFocus(container, focused);
+      container.dataset.shown = view;
     });
   } else {
     container.innerHTML = `<div class="empty-state"><p>${t('common.loadError')}</p></div>`;
@@ -418,8 +450,10 @@ async function setEncryptionPassword() {
   if (!question || !answer) return showToast(t('settings.securityRequired'), 'error');
 
   // Each set-up derives keys for a second or so; a second press would only queue another.
+  // A disabled button loses the focus, which it takes back once the call has answered.
   const button = document.getElementById('set-encryption-btn');
   const result = document.getElementById('crypto-result');
+  const hadFocus = document.activeElement === button;
   button.disabled = true;
   try {
     await invokeCommand('cmd_set_password', { password, securityQuestion: question, securityAnswer: answer });
@@ -427,6 +461,7 @@ async function setEncryptionPassword() {
     return showToast(t(setUpRefusalKey(refusalText(reason))), 'error');
   } finally {
     button.disabled = false;
+    if (hadFocus && (!document.activeElement || document.activeElement === document.body)) button.focus();
   }
   // A successful set-up leaves the program unlocked.
   lockScreen = null;

@@ -307,13 +307,15 @@ bool Backend::deliver(CommandCall call) {
 }
 
 // The engine titles its confirmation with the page's address; the shell's own modal
-// dialog bears the program's name. Other kinds of dialog stay the engine's.
+// dialog bears the program's name. Other kinds of dialog stay the engine's. The page asks
+// only before what cannot be undone (a void), so a stray Return or Escape declines.
 gboolean Backend::script_dialog(WebKitWebView* view, WebKitScriptDialog* request, gpointer self) {
   if (webkit_script_dialog_get_dialog_type(request) != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
-  GtkWidget* dialog = titled_message_dialog(
-      GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view))), GTK_MESSAGE_QUESTION,
-      GTK_BUTTONS_OK_CANCEL, static_cast<Backend*>(self)->context_.config.product_name.c_str(),
-      webkit_script_dialog_get_message(request));
+  GtkWidget* dialog =
+      titled_message_dialog(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view))),
+                            GTK_MESSAGE_QUESTION, GTK_BUTTONS_OK_CANCEL, GTK_RESPONSE_CANCEL,
+                            static_cast<Backend*>(self)->context_.config.product_name.c_str(),
+                            webkit_script_dialog_get_message(request));
   webkit_script_dialog_ref(request);
   g_signal_connect(dialog, "response", G_CALLBACK(confirm_answered), request);
   g_signal_connect(dialog, "destroy", G_CALLBACK(confirm_closed), request);

@@ -10,7 +10,7 @@ bool start_gtk() {
 }
 
 GtkWidget* titled_message_dialog(GtkWindow* parent, GtkMessageType type, GtkButtonsType buttons,
-                                 const char* title, const char* text) {
+                                 GtkResponseType on_return, const char* title, const char* text) {
   GtkWidget* dialog = gtk_message_dialog_new(
       parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
       buttons, "%s", title);
@@ -18,7 +18,7 @@ GtkWidget* titled_message_dialog(GtkWindow* parent, GtkMessageType type, GtkButt
   gtk_window_set_title(GTK_WINDOW(dialog), title);
   gtk_window_set_position(GTK_WINDOW(dialog),
                           parent != nullptr ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), on_return);
   return dialog;
 }
 

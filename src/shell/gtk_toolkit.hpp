@@ -8,10 +8,11 @@ namespace tarnwick {
 // is in every theme.
 bool start_gtk();
 
-// A message dialog bearing the title, with Return answering OK. Laid out as the engine's
-// own: the title in bold over the text, whether or not a window manager frames the dialog
-// with its title too. Modal over its parent; centred on the screen without one.
+// A message dialog bearing the title, with Return giving `on_return` (its button also has
+// the focus first). Laid out as the engine's own: the title in bold over the text, whether
+// or not a window manager frames the dialog with its title too. Modal over its parent;
+// centred on the screen without one.
 GtkWidget* titled_message_dialog(GtkWindow* parent, GtkMessageType type, GtkButtonsType buttons,
-                                 const char* title, const char* text);
+                                 GtkResponseType on_return, const char* title, const char* text);
 
 }  // namespace tarnwick

@@ -25,7 +25,7 @@ void show_stop_dialog(std::string_view message) {
   // A path in the message may hold bytes that are no UTF-8, which GTK cannot show.
   const std::string text = decode_utf8_lossy(message);
   GtkWidget* dialog = titled_message_dialog(nullptr, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK,
-                                            title.c_str(), text.c_str());
+                                            GTK_RESPONSE_OK, title.c_str(), text.c_str());
   make_text_selectable(GTK_MESSAGE_DIALOG(dialog));
   gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);

@@ -2,7 +2,7 @@
 // checks, and a first set-up over the real command layer from the English view.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { loadDashboard, PASSWORD, recordCalls, toastTexts, useServerAndBrowser, waitForView, withPage } from './support.mjs';
+import { loadDashboard, PASSWORD, recordCalls, toastTexts, useServerAndBrowser, viewLocator, waitForView, withPage } from './support.mjs';
 
 const env = useServerAndBrowser();
 
@@ -155,6 +155,66 @@ describe('the settings view on the sample backend', () => {
       assert.equal(await page.innerHTML('#crypto-result'), '<p style="color:var(--positive);font-weight:600">加密密码已设置成功</p>');
       assert.deepEqual(await lastToast(page), ['toast success', '加密设置成功']);
       assert.equal(await page.inputValue('#enc-sa'), 'Lanzhou');
+    });
+  });
+});
+
+describe('the focus when the settings are drawn again', () => {
+  // The focused element, as the view's markup names it.
+  function focused(page) {
+    return page.evaluate(() => {
+      const element = document.activeElement;
+      return element.dataset.themeId ?? element.dataset.lang ?? (element.id || element.localName);
+    });
+  }
+
+  test('a theme or a language chosen by Space or Return keeps the focus on its button, one Tab from the next', async () => {
+    await withPage(env.browser, {}, async (page) => {
+      await openSettings(page);
+      await page.focus('[data-theme-id="onyx-gold"]');
+      // Each key on the button that has the focus; the view is drawn again each time.
+      for (const [key, theme] of [
+        ['Space', 'onyx-gold'],
+        ['Enter', 'royal-amethyst'],
+        ['Space', 'deep-ocean'],
+      ]) {
+        await page.keyboard.press(key);
+        await waitForView(page, `.theme-btn.active[data-theme-id="${theme}"]`);
+        assert.equal(await page.getAttribute('html', 'data-theme'), theme);
+        assert.equal(await focused(page), theme, `${key} on ${theme}`);
+        await page.keyboard.press('Tab');
+      }
+
+      await page.focus('[data-lang="en"]');
+      for (const [key, lang, step, title] of [
+        ['Enter', 'en', 'Shift+Tab', 'Security Settings'],
+        ['Space', 'zh', 'Tab', '安全设置'],
+        ['Space', 'en', 'Shift+Tab', 'Security Settings'],
+        ['Enter', 'zh', 'Tab', '安全设置'],
+      ]) {
+        await page.keyboard.press(key);
+        await viewLocator(page, 'h2').filter({ hasText: title }).waitFor();
+        assert.equal(await focused(page), lang, `${key} on ${lang}`);
+        await page.keyboard.press(step);
+      }
+    });
+  });
+
+  test('setting the password by its button leaves the focus there', async () => {
+    await withPage(env.browser, {}, async (page) => {
+      await openSettings(page);
+      await page.fill('#enc-password', PASSWORD);
+      await page.fill('#enc-confirm', PASSWORD);
+      await page.selectOption('#enc-sq', '您出生的城市是？');
+      await page.fill('#enc-sa', 'Lanzhou');
+      for (const key of ['Space', 'Enter']) {
+        await page.evaluate(() => document.getElementById('crypto-result').replaceChildren());
+        await page.focus('#set-encryption-btn');
+        await page.keyboard.press(key);
+        await page.locator('#crypto-result p').waitFor();
+        await page.locator('#set-encryption-btn:enabled').waitFor();
+        assert.equal(await focused(page), 'set-encryption-btn', key);
+      }
     });
   });
 });

@@ -2,7 +2,7 @@
 // form's own checks, and over the real command layer for posting and voiding.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { loadDashboard, localDate, PASSWORD, postTransaction, recordCalls, screenshot, toastTexts, useServerAndBrowser, waitForView, withPage } from './support.mjs';
+import { loadDashboard, localDate, PASSWORD, postTransaction, recordCalls, screenshot, toastTexts, useServerAndBrowser, viewLocator, waitForView, withPage } from './support.mjs';
 
 const env = useServerAndBrowser();
 
@@ -382,6 +382,30 @@ describe('posting and voiding over the command layer', () => {
       ]);
       assert.equal(await page.locator(`[data-transaction-id="${kept.id}"]`).count(), 1);
       await screenshot(page, 'native-transactions-voided');
+    });
+  });
+
+  test('a void made by keyboard leaves the focus on the list\'s heading, one Tab before its "+" button', async () => {
+    await unlocked();
+    const doomed = await postTransaction(env.server, '键盘作废', 10, 1, 25);
+    await withPage(env.browser, { native: true }, async (page) => {
+      page.on('dialog', (dialog) => dialog.accept());
+      await page.goto(env.server.url);
+      await waitForView(page, '.stat-card');
+      await page.click('.nav-item:nth-child(3)');
+      await waitForView(page, '#new-transaction-btn');
+      await page.focus(`[data-transaction-id="${doomed.id}"]`);
+      await page.keyboard.press('Enter');
+      // Only the list drawn again shows the row voided.
+      await viewLocator(page, 'tbody tr.voided').filter({ hasText: '键盘作废' }).waitFor();
+      const focused = () =>
+        page.evaluate(() => {
+          const element = document.activeElement;
+          return element.matches('#view-container .page-header h2') ? element.textContent : element.localName;
+        });
+      assert.equal(await focused(), '交易记录');
+      await page.keyboard.press('Tab');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'new-transaction-btn');
     });
   });
 });
