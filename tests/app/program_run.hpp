@@ -36,6 +36,10 @@ inline std::vector<std::string> program_environment(const TempDir& home, bool wi
       "WEBKIT_DISABLE_COMPOSITING_MODE=1",
   };
   if (with_display) env.push_back("DISPLAY=" + virtual_display().name());
+  // Under the sanitizer build the program takes the test's options, leak detection off.
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+  }
   return env;
 }
 
