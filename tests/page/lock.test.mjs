@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { describe, test } from 'node:test';
 import { promisify } from 'node:util';
-import { PASSWORD, postTransaction, recordCalls, screenshot, toastTexts, useServerAndBrowser, waitForView, withPage } from './support.mjs';
+import { activeItems, PASSWORD, postTransaction, recordCalls, screenshot, toastTexts, useServerAndBrowser, waitForView, withPage } from './support.mjs';
 
 const env = useServerAndBrowser();
 
@@ -27,10 +27,6 @@ async function screenshotBothLanguages(page, name, selector) {
 
 function heading(page) {
   return page.textContent('#view-container h2');
-}
-
-async function activeItems(page) {
-  return page.$$eval('.nav-item', (items) => items.flatMap((item, i) => (item.classList.contains('active') ? [i] : [])));
 }
 
 const run = promisify(execFile);

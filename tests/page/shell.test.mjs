@@ -2,7 +2,7 @@
 // start-up, navigation, toasts, the policy and the shared helpers.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { loadDashboard, openPage, useServerAndBrowser, viewLocator, waitForView, withPage } from './support.mjs';
+import { activeItems, loadDashboard, openPage, useServerAndBrowser, viewLocator, waitForView, withPage } from './support.mjs';
 
 const env = useServerAndBrowser();
 
@@ -14,10 +14,6 @@ async function navState(page) {
       current: item.getAttribute('aria-current'),
     })),
   );
-}
-
-async function activeItems(page) {
-  return (await navState(page)).flatMap((item, i) => (item.active ? [i] : []));
 }
 
 describe('start-up and navigation', () => {

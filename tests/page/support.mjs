@@ -274,6 +274,36 @@ export async function toastTexts(page) {
   return page.$$eval('.toast', (all) => all.map((toast) => [toast.className, toast.textContent]));
 }
 
+// The places of the navigation items marked as the current view's.
+export function activeItems(page) {
+  return page.$$eval('.nav-item', (items) => items.flatMap((item, i) => (item.classList.contains('active') ? [i] : [])));
+}
+
+// Answers the page's calls of these commands itself, in place of the command layer; the
+// lock-state calls make the books look unlocked unless the answers say otherwise.
+export async function answerCommands(page, answers) {
+  for (const [cmd, value] of Object.entries({ cmd_has_setup: true, cmd_is_unlocked: true, ...answers })) {
+    await page.route(`**/invoke/${cmd}`, (route) => route.fulfill({ contentType: 'application/json', body: JSON.stringify(value) }));
+  }
+}
+
+// The relative luminance of a colour written as #rrggbb, rgb() or rgba(), and the
+// contrast ratio of two colours, as the accessibility guidelines define them.
+export function luminance(colour) {
+  const hex = /^#([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})$/i.exec(colour.trim());
+  const channels = hex ? hex.slice(1).map((part) => Number.parseInt(part, 16)) : colour.match(/[\d.]+/g).slice(0, 3).map(Number);
+  const [r, g, b] = channels.map((channel) => {
+    const c = channel / 255;
+    return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+  });
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+}
+
+export function contrast(a, b) {
+  const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (light + 0.05) / (dark + 0.05);
+}
+
 // Keeps the arguments of every call of one command that the page sends to the server.
 export function recordCalls(page, cmd) {
   const calls = [];
