@@ -4,6 +4,7 @@
 // that waits out its back-off.
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 
 #include <algorithm>
 #include <chrono>
@@ -317,28 +318,29 @@ TEST_F(ThemedWindow, AFailedUnlockKeepsItsMessageThroughASidebarClickMadeWhileIt
   const auto message_shown = [&](const Image& f) {
     return pixels_near(f, content, NEGATIVE, 40) >= 30;
   };
-  // The main thread asleep: the back-off is under way, the window frozen.
+  // The main thread asleep: the back-off is under way, the window frozen. A thread that
+  // runs reads "running", no number.
   const auto waiting = [&] {
     std::ifstream call("/proc/" + std::to_string(program_->pid()) + "/syscall");
-    std::string number;
-    call >> number;
-    return number == "230" || number == "35";  // clock_nanosleep, nanosleep
+    long number = -1;
+    return call >> number && (number == SYS_clock_nanosleep || number == SYS_nanosleep);
   };
-  // A key lost on the way leaves a short password, which the page refuses at once.
-  bool asleep = false;
-  for (int attempt = 0; attempt < 3 && !asleep; ++attempt) {
+  // xdotool ends once the X server has taken the click and so queued it for the window:
+  // with the main thread still asleep then, the click came while the unlock waited. A
+  // machine too slow for that tries again with the next, longer back-off.
+  bool clicked_while_waiting = false;
+  for (int attempt = 0; attempt < 3 && !clicked_while_waiting; ++attempt) {
+    // Ten digits in a field that keeps eight: a key or two lost on the way still leave a
+    // wrong password that the page sends.
     click(field.centre_x(), field.centre_y());
     xdotool({"key", "ctrl+a", "BackSpace"});
-    xdotool({"type", "--delay", "80", "19991231"});
+    xdotool({"type", "--delay", "80", "1999123111"});
     xdotool({"key", "Return"});
-    for (auto waited = 0ms; !asleep && waited < 30s; waited += 20ms) {
-      asleep = waiting();
-      if (!asleep && message_shown(capture())) break;
-      std::this_thread::sleep_for(20ms);
-    }
+    ASSERT_TRUE(wait_until(waiting, 30s)) << "the unlock never waited out its back-off";
+    click(ITEM_X, ITEM_Y[TRANSACTIONS]);
+    clicked_while_waiting = waiting();
   }
-  ASSERT_TRUE(asleep) << "the unlock never waited out its back-off";
-  click(ITEM_X, ITEM_Y[TRANSACTIONS]);
+  ASSERT_TRUE(clicked_while_waiting) << "no click came while the unlock waited out its back-off";
   EXPECT_TRUE(wait_for(message_shown)) << "no message after the failed unlock";
   // Keys typed now reach the page after the click: once they show, the click is handled.
   xdotool({"type", "--delay", "80", "12345678"});
