@@ -10,6 +10,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <thread>
@@ -245,7 +246,9 @@ TEST_F(ThemedWindow, TheVoidConfirmationAndTheOpenAccountListAreDark) {
   ASSERT_NO_FATAL_FAILURE(unlock());
   const Theme& theme = THEMES[0];
   // Declined, both transactions stay active; accepted, the first one is voided.
+  size_t active = 2;
   for (const auto& [key, left] : {std::pair{"Escape", 2u}, std::pair{"Return", 1u}}) {
+    active = left;
     SCOPED_TRACE(key);
     click(ITEM_X, ITEM_Y[TRANSACTIONS]);
     const auto list = wait_for([&](const Image& f) { return void_buttons(f).size() == 2; });
@@ -298,6 +301,20 @@ TEST_F(ThemedWindow, TheVoidConfirmationAndTheOpenAccountListAreDark) {
   save_png(*open, "window-account-list-open");
   EXPECT_LT(longest_light_run(*open), 120) << "a light account list";
   xdotool({"key", "Escape"});
+
+  // A declined confirmation shows no change at once, as an accepted one may do a little
+  // later: once the program has ended nothing it was asked is still under way, and the
+  // books hold what the page showed.
+  close_window();
+  with_serve(home_, [&](const Invoke& invoke) {
+    ASSERT_NO_FATAL_FAILURE(call_ok(invoke, "cmd_unlock", R"({"password":")" + PASSWORD + R"("})"));
+    const auto answer = invoke("cmd_get_transactions", "{}");
+    ASSERT_TRUE(answer);
+    const auto transactions = nlohmann::json::parse(answer->body);
+    const auto still_active = std::count_if(transactions.begin(), transactions.end(),
+                                            [](const auto& t) { return t["is_voided"] == false; });
+    EXPECT_EQ(size_t(still_active), active) << transactions.dump();
+  });
 }
 
 // The shell runs the unlock on the window's own thread, so a click made while it waits
