@@ -21,6 +21,11 @@ export const PASSWORD = '20000101';
 
 const BUNDLE_IDENTIFIER = 'com.pellorin.tarnwick';
 
+// Every wait ends with the state it waits for. Playwright's own limit of 30 s a step is
+// reached on a loaded machine, where one unlock derives its key for seconds and the test
+// files run side by side; here a limit only ends a wait that would never end.
+const HANG_GUARD_MS = 10 * 60_000;
+
 const CHROMIUM_FLAGS = [
   '--no-sandbox',
   '--disable-gpu',
@@ -108,7 +113,7 @@ function errorText(body) {
 // Playwright gives every launch a fresh temporary profile (--user-data-dir) of its own
 // and refuses one passed as a flag.
 export async function launchBrowser() {
-  return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_FLAGS });
+  return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_FLAGS, timeout: HANG_GUARD_MS });
 }
 
 // One server and one browser for a whole test file: started before its first test,
@@ -186,6 +191,7 @@ export async function openPage(
   // The window reads the page from memory, uncompressed; here it spares the server
   // compressing every file and answer anew.
   const context = await browser.newContext({ viewport, deviceScaleFactor, extraHTTPHeaders: { 'Accept-Encoding': 'identity' } });
+  context.setDefaultTimeout(HANG_GUARD_MS);
   if (native) await context.addInitScript(installBridge);
   await context.addInitScript(installWatchers);
   const page = await context.newPage();
