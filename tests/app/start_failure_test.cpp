@@ -62,12 +62,6 @@ class PrimarySelection {
   Window window_;
 };
 
-bool equal(const Rgb& p, const Rgb& q) { return p.r == q.r && p.g == q.g && p.b == q.b; }
-
-bool same(const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), equal);
-}
-
 class StartFailure : public ::testing::Test {
  protected:
   fs::path data_dir() const { return home_.path() / "data" / "com.pellorin.tarnwick"; }
@@ -99,18 +93,18 @@ class StartFailure : public ::testing::Test {
 
     // Drawn once it shows more than one colour and two frames in a row agree.
     const auto [width, height] = x_.size(*dialog);
-    std::vector<Rgb> frame, last;
+    Image frame, last;
     ASSERT_TRUE(wait_until(
         [&] {
-          last = std::exchange(frame, x_.capture(*dialog, width, height));
-          return !frame.empty() && same(frame, last) &&
-                 std::any_of(frame.begin(), frame.end(),
-                             [&](const Rgb& p) { return !equal(p, frame.front()); });
+          last = std::exchange(frame, Image{width, height, x_.capture(*dialog, width, height)});
+          return !frame.pixels.empty() && frame == last &&
+                 std::ranges::any_of(frame.pixels,
+                                     [&](const Rgb& p) { return p != frame.pixels.front(); });
         },
         30s))
         << "the dialog was never drawn";
-    save_png(frame, width, height, ARTIFACTS / (shot + ".png"));
-    EXPECT_LT(std::count_if(frame.begin(), frame.end(), light), long(frame.size() / 4))
+    save_png(frame, shot);
+    EXPECT_LT(std::ranges::count_if(frame.pixels, light), long(frame.pixels.size() / 4))
         << "a light dialog; see " << ARTIFACTS / (shot + ".png");
 
     // Tab moves from the button to the text, which selects it whole.

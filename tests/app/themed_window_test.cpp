@@ -4,11 +4,13 @@
 // that waits out its back-off.
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <thread>
@@ -244,7 +246,9 @@ TEST_F(ThemedWindow, TheVoidConfirmationAndTheOpenAccountListAreDark) {
   ASSERT_NO_FATAL_FAILURE(unlock());
   const Theme& theme = THEMES[0];
   // Declined, both transactions stay active; accepted, the first one is voided.
+  size_t active = 2;
   for (const auto& [key, left] : {std::pair{"Escape", 2u}, std::pair{"Return", 1u}}) {
+    active = left;
     SCOPED_TRACE(key);
     click(ITEM_X, ITEM_Y[TRANSACTIONS]);
     const auto list = wait_for([&](const Image& f) { return void_buttons(f).size() == 2; });
@@ -297,6 +301,20 @@ TEST_F(ThemedWindow, TheVoidConfirmationAndTheOpenAccountListAreDark) {
   save_png(*open, "window-account-list-open");
   EXPECT_LT(longest_light_run(*open), 120) << "a light account list";
   xdotool({"key", "Escape"});
+
+  // A declined confirmation shows no change at once, as an accepted one may do a little
+  // later: once the program has ended nothing it was asked is still under way, and the
+  // books hold what the page showed.
+  close_window();
+  with_serve(home_, [&](const Invoke& invoke) {
+    ASSERT_NO_FATAL_FAILURE(call_ok(invoke, "cmd_unlock", R"({"password":")" + PASSWORD + R"("})"));
+    const auto answer = invoke("cmd_get_transactions", "{}");
+    ASSERT_TRUE(answer);
+    const auto transactions = nlohmann::json::parse(answer->body);
+    const auto still_active = std::count_if(transactions.begin(), transactions.end(),
+                                            [](const auto& t) { return t["is_voided"] == false; });
+    EXPECT_EQ(size_t(still_active), active) << transactions.dump();
+  });
 }
 
 // The shell runs the unlock on the window's own thread, so a click made while it waits
@@ -317,28 +335,29 @@ TEST_F(ThemedWindow, AFailedUnlockKeepsItsMessageThroughASidebarClickMadeWhileIt
   const auto message_shown = [&](const Image& f) {
     return pixels_near(f, content, NEGATIVE, 40) >= 30;
   };
-  // The main thread asleep: the back-off is under way, the window frozen.
+  // The main thread asleep: the back-off is under way, the window frozen. A thread that
+  // runs reads "running", no number.
   const auto waiting = [&] {
     std::ifstream call("/proc/" + std::to_string(program_->pid()) + "/syscall");
-    std::string number;
-    call >> number;
-    return number == "230" || number == "35";  // clock_nanosleep, nanosleep
+    long number = -1;
+    return call >> number && (number == SYS_clock_nanosleep || number == SYS_nanosleep);
   };
-  // A key lost on the way leaves a short password, which the page refuses at once.
-  bool asleep = false;
-  for (int attempt = 0; attempt < 3 && !asleep; ++attempt) {
+  // xdotool ends once the X server has taken the click and so queued it for the window:
+  // with the main thread still asleep then, the click came while the unlock waited. A
+  // machine too slow for that tries again with the next, longer back-off.
+  bool clicked_while_waiting = false;
+  for (int attempt = 0; attempt < 3 && !clicked_while_waiting; ++attempt) {
+    // Ten digits in a field that keeps eight: a key or two lost on the way still leave a
+    // wrong password that the page sends.
     click(field.centre_x(), field.centre_y());
     xdotool({"key", "ctrl+a", "BackSpace"});
-    xdotool({"type", "--delay", "80", "19991231"});
+    xdotool({"type", "--delay", "80", "1999123111"});
     xdotool({"key", "Return"});
-    for (auto waited = 0ms; !asleep && waited < 30s; waited += 20ms) {
-      asleep = waiting();
-      if (!asleep && message_shown(capture())) break;
-      std::this_thread::sleep_for(20ms);
-    }
+    ASSERT_TRUE(wait_until(waiting, 30s)) << "the unlock never waited out its back-off";
+    click(ITEM_X, ITEM_Y[TRANSACTIONS]);
+    clicked_while_waiting = waiting();
   }
-  ASSERT_TRUE(asleep) << "the unlock never waited out its back-off";
-  click(ITEM_X, ITEM_Y[TRANSACTIONS]);
+  ASSERT_TRUE(clicked_while_waiting) << "no click came while the unlock waited out its back-off";
   EXPECT_TRUE(wait_for(message_shown)) << "no message after the failed unlock";
   // Keys typed now reach the page after the click: once they show, the click is handled.
   xdotool({"type", "--delay", "80", "12345678"});

@@ -16,11 +16,7 @@ struct Image {
   int width = 0, height = 0;
   std::vector<Rgb> pixels;
   const Rgb& at(int x, int y) const { return pixels[y * width + x]; }
-  bool operator==(const Image& other) const {
-    return std::equal(
-        pixels.begin(), pixels.end(), other.pixels.begin(), other.pixels.end(),
-        [](const Rgb& a, const Rgb& b) { return a.r == b.r && a.g == b.g && a.b == b.b; });
-  }
+  bool operator==(const Image&) const = default;
 };
 
 struct Box {

@@ -14,6 +14,7 @@
 
 struct Rgb {
   int r, g, b;
+  bool operator==(const Rgb&) const = default;
 };
 
 // A window may close between the listing of the windows and a question about it (a

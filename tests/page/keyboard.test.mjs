@@ -4,7 +4,7 @@
 // scroll area take it: focus is counted only where the window gives it too.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { loadDashboard, PASSWORD, recordCalls, useServerAndBrowser, waitForView, withPage } from './support.mjs';
+import { activeItems, contrast, loadDashboard, PASSWORD, recordCalls, useServerAndBrowser, waitForView, withPage } from './support.mjs';
 
 const env = useServerAndBrowser();
 
@@ -36,7 +36,6 @@ describe('navigation by keyboard', () => {
   test('Return and Space on each navigation item open its view, as a click does', async () => {
     await withPage(env.browser, {}, async (page) => {
       await loadDashboard(page, env.server.url);
-      const activeItems = () => page.$$eval('.nav-item', (items) => items.flatMap((item, n) => (item.classList.contains('active') ? [n] : [])));
       const focusedItem = () => page.evaluate(() => [...document.querySelectorAll('.nav-item')].indexOf(document.activeElement));
       // Return going down the items from the top of the page, Space going back up; each
       // key opens its item's view over another one.
@@ -53,7 +52,7 @@ describe('navigation by keyboard', () => {
           await waitForView(page, ready);
           const where = `${key} on ${view}`;
           assert.equal(await page.evaluate(() => currentView), view, where);
-          assert.deepEqual(await activeItems(), [i], where);
+          assert.deepEqual(await activeItems(page), [i], where);
           // The focus stays on the item, so the next one is a key away.
           assert.equal(await focusedItem(), i, where);
         }
@@ -210,18 +209,6 @@ describe('the focus in every theme', () => {
       return { kind: 'border', colour: focused, idle, ground: opaqueGround(element.parentElement) };
     });
   }
-
-  const luminance = (colour) => {
-    const [r, g, b] = colour.match(/[\d.]+/g).slice(0, 3).map((channel) => {
-      const c = Number(channel) / 255;
-      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
-    });
-    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
-  };
-  const contrast = (a, b) => {
-    const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
-    return (light + 0.05) / (dark + 0.05);
-  };
 
   test('every element that takes the focus by Tab shows it, in every theme', async () => {
     const views = [

@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { describe, test } from 'node:test';
 import { promisify } from 'node:util';
-import { PASSWORD, postTransaction, recordCalls, screenshot, toastTexts, useServerAndBrowser, waitForView, withPage } from './support.mjs';
+import { activeItems, PASSWORD, postTransaction, recordCalls, screenshot, toastTexts, useServerAndBrowser, waitForView, withPage } from './support.mjs';
 
 const env = useServerAndBrowser();
 
@@ -27,10 +27,6 @@ async function screenshotBothLanguages(page, name, selector) {
 
 function heading(page) {
   return page.textContent('#view-container h2');
-}
-
-async function activeItems(page) {
-  return page.$$eval('.nav-item', (items) => items.flatMap((item, i) => (item.classList.contains('active') ? [i] : [])));
 }
 
 const run = promisify(execFile);
@@ -275,6 +271,18 @@ describe('lock screens', () => {
         await page.goto(env.server.url);
         await waitForView(page, '#unlock-form');
         const answer = page.waitForResponse('**/invoke/cmd_unlock');
+        // A slow machine could let the back-off end before the click: the call is held on
+        // its way until the click has been made.
+        let release = () => {};
+        if (!clickAfterAnswer) {
+          const clicked = new Promise((resolve) => {
+            release = resolve;
+          });
+          await page.route('**/invoke/cmd_unlock', async (route) => {
+            await clicked;
+            await route.continue();
+          });
+        }
         // The password before the reset, wrong now.
         await page.fill('#unlock-password', PASSWORD);
         await page.press('#unlock-password', 'Enter');
@@ -284,6 +292,11 @@ describe('lock screens', () => {
           await page.locator('#unlock-error', { hasText: '密码错误' }).waitFor();
         }
         await page.click('.nav-item:nth-child(3)');
+        if (!clickAfterAnswer) {
+          // Drawn again while the call waits, the lock screen still shows it pending.
+          assert.equal(await page.getAttribute('#unlock-submit', 'aria-busy'), 'true');
+          release();
+        }
         await answer;
         await page.locator('#unlock-submit:not([aria-busy])').waitFor();
         assert.equal(await page.evaluate(() => currentView), 'unlock');

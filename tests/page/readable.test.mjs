@@ -3,7 +3,7 @@
 // them, table keys that keep to one line, and views that open at their top.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { loadDashboard, useServerAndBrowser, waitForView, withPage } from './support.mjs';
+import { answerCommands, contrast, loadDashboard, useServerAndBrowser, waitForView, withPage } from './support.mjs';
 
 const env = useServerAndBrowser();
 
@@ -14,29 +14,6 @@ const WINDOW_SIZES = [
   { width: 900, height: 600 },
 ];
 const LARGEST = 999999999.99;
-
-// Answers the page's calls of these commands itself, in place of the command layer; the
-// lock-state calls make the books look unlocked.
-async function answerCommands(page, answers) {
-  for (const [cmd, value] of Object.entries({ cmd_has_setup: true, cmd_is_unlocked: true, ...answers })) {
-    await page.route(`**/invoke/${cmd}`, (route) => route.fulfill({ contentType: 'application/json', body: JSON.stringify(value) }));
-  }
-}
-
-function luminance(colour) {
-  const hex = /^#([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})$/i.exec(colour.trim());
-  const channels = hex ? hex.slice(1).map((part) => Number.parseInt(part, 16)) : colour.match(/[\d.]+/g).slice(0, 3).map(Number);
-  const [r, g, b] = channels.map((channel) => {
-    const c = channel / 255;
-    return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
-  });
-  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
-}
-
-function contrast(a, b) {
-  const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
-  return (light + 0.05) / (dark + 0.05);
-}
 
 // Each figure's text against its card's content box, and the lines it takes.
 function figureExtents(page) {

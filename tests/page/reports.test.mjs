@@ -2,7 +2,7 @@
 // on posted books, the failure of each call, and the chart.
 import assert from 'node:assert/strict';
 import { before, describe, test } from 'node:test';
-import { loadDashboard, localDate, PASSWORD, postTransaction, recordCalls, screenshot, useServerAndBrowser, waitForView, withPage } from './support.mjs';
+import { answerCommands, loadDashboard, localDate, PASSWORD, postTransaction, recordCalls, screenshot, useServerAndBrowser, waitForView, withPage } from './support.mjs';
 
 const env = useServerAndBrowser();
 
@@ -136,8 +136,6 @@ describe('the trial balance', () => {
   test('an amount against its side shows with its sign in its own column, so the rows add up to the totals', async () => {
     const row = (code, name, type, debit, credit) => ({ account_code: code, account_name: name, account_type: type, debit_balance: debit, credit_balance: credit });
     const answers = {
-      cmd_has_setup: true,
-      cmd_is_unlocked: true,
       cmd_get_dashboard: { total_assets: 0, total_liabilities: 0, net_worth: 0, income_this_month: 0, expense_this_month: 0, recent_transactions: [], account_count: 5 },
       cmd_get_income_summary: { income_accounts: [], expense_accounts: [], net_income: 0 },
       cmd_get_balance_sheet: { asset_accounts: [], liability_accounts: [], equity_accounts: [] },
@@ -152,9 +150,7 @@ describe('the trial balance', () => {
       ],
     };
     await withPage(env.browser, { native: true, viewport: TALL }, async (page) => {
-      for (const [cmd, value] of Object.entries(answers)) {
-        await page.route(`**/invoke/${cmd}`, (route) => route.fulfill({ contentType: 'application/json', body: JSON.stringify(value) }));
-      }
+      await answerCommands(page, answers);
       await openReports(page, env.server.url);
       const [trial] = await cardTables(page, 2);
       assert.deepEqual(trial, [

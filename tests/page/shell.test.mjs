@@ -2,7 +2,7 @@
 // start-up, navigation, toasts, the policy and the shared helpers.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { loadDashboard, openPage, useServerAndBrowser, viewLocator, waitForView, withPage } from './support.mjs';
+import { activeItems, loadDashboard, openPage, useServerAndBrowser, viewLocator, waitForView, withPage } from './support.mjs';
 
 const env = useServerAndBrowser();
 
@@ -14,10 +14,6 @@ async function navState(page) {
       current: item.getAttribute('aria-current'),
     })),
   );
-}
-
-async function activeItems(page) {
-  return (await navState(page)).flatMap((item, i) => (item.active ? [i] : []));
 }
 
 describe('start-up and navigation', () => {
@@ -212,15 +208,16 @@ describe('toasts and the content security policy', () => {
     try {
       const { page } = session;
       await loadDashboard(page, env.server.url);
-      const ran = await page.evaluate(async () => {
+      // The report comes after the refusal, so once it is here the handler has had its chance.
+      const { directive, ran } = await page.evaluate(async () => {
+        const reported = new Promise((resolve) => document.addEventListener('securitypolicyviolation', resolve, { once: true }));
         const button = document.createElement('button');
         button.setAttribute('onclick', 'window.inlineRan = true');
         document.body.append(button);
         button.click();
-        await new Promise((resolve) => setTimeout(resolve, 50));
-        return window.inlineRan === true;
+        return { directive: (await reported).violatedDirective, ran: window.inlineRan === true };
       });
-      assert.equal(ran, false);
+      assert.deepEqual({ directive, ran }, { directive: 'script-src-attr', ran: false });
       const problems = await session.problems();
       assert.ok(problems.some((problem) => /^policy: script-src-attr/.test(problem)), problems.join('\n'));
       assert.ok(problems.includes('inline handler: <button onclick>'), problems.join('\n'));

@@ -14,18 +14,23 @@ async function table(lang) {
   return JSON.parse(bytes.toString('utf8'));
 }
 
-// The lock screens' texts form one group of their own after the first 166 keys.
-test('both tables hold the same keys in the same order, the lock group last', async () => {
-  const zh = Object.keys(await table('zh'));
-  const en = Object.keys(await table('en'));
-  assert.deepEqual(en, zh);
-  const first = zh.slice(0, 166);
-  assert.equal(first.filter((key) => key.includes('.')).length, 149);
-  assert.equal(first.at(-1), 'code_preview');
-  assert.ok(first.every((key) => !key.startsWith('lock.')));
-  const lock = zh.slice(166);
-  assert.equal(lock.length, 29);
-  assert.ok(lock.every((key) => key.startsWith('lock.')), lock.join(' '));
+// Every key is either a group's name, a point and a camelCase name, or a plain snake_case
+// word; the lock screens' texts form the one group after all others.
+test('both tables hold the same keys in the same order, each with a text, the lock group last', async () => {
+  const zh = await table('zh');
+  const en = await table('en');
+  const keys = Object.keys(zh);
+  assert.deepEqual(Object.keys(en), keys);
+  for (const key of keys) {
+    assert.match(key, /^([a-z]+\.[a-z][A-Za-z0-9]*|[a-z]+(_[a-z]+)*)$/);
+    for (const [lang, texts] of [['zh', zh], ['en', en]]) {
+      assert.ok(typeof texts[key] === 'string' && texts[key].trim() !== '', `${lang} has no text for ${key}`);
+    }
+  }
+  const lockStart = keys.findIndex((key) => key.startsWith('lock.'));
+  assert.ok(lockStart > 0, 'no lock group after the others');
+  const misplaced = keys.filter((key, i) => key.startsWith('lock.') !== i >= lockStart);
+  assert.deepEqual(misplaced, []);
 });
 
 test('a blank line sets the lock group off, and both files keep CR LF line ends', async () => {

@@ -21,6 +21,11 @@ export const PASSWORD = '20000101';
 
 const BUNDLE_IDENTIFIER = 'com.pellorin.tarnwick';
 
+// Every wait ends with the state it waits for. Playwright's own limit of 30 s a step is
+// reached on a loaded machine, where one unlock derives its key for seconds and the test
+// files run side by side; here a limit only ends a wait that would never end.
+const HANG_GUARD_MS = 10 * 60_000;
+
 const CHROMIUM_FLAGS = [
   '--no-sandbox',
   '--disable-gpu',
@@ -108,7 +113,7 @@ function errorText(body) {
 // Playwright gives every launch a fresh temporary profile (--user-data-dir) of its own
 // and refuses one passed as a flag.
 export async function launchBrowser() {
-  return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_FLAGS });
+  return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_FLAGS, timeout: HANG_GUARD_MS });
 }
 
 // One server and one browser for a whole test file: started before its first test,
@@ -186,6 +191,7 @@ export async function openPage(
   // The window reads the page from memory, uncompressed; here it spares the server
   // compressing every file and answer anew.
   const context = await browser.newContext({ viewport, deviceScaleFactor, extraHTTPHeaders: { 'Accept-Encoding': 'identity' } });
+  context.setDefaultTimeout(HANG_GUARD_MS);
   if (native) await context.addInitScript(installBridge);
   await context.addInitScript(installWatchers);
   const page = await context.newPage();
@@ -272,6 +278,36 @@ export function postTransaction(server, memo, debitId, creditId, amount, date = 
 // The toasts shown at this moment, as [classes, text].
 export async function toastTexts(page) {
   return page.$$eval('.toast', (all) => all.map((toast) => [toast.className, toast.textContent]));
+}
+
+// The places of the navigation items marked as the current view's.
+export function activeItems(page) {
+  return page.$$eval('.nav-item', (items) => items.flatMap((item, i) => (item.classList.contains('active') ? [i] : [])));
+}
+
+// Answers the page's calls of these commands itself, in place of the command layer; the
+// lock-state calls make the books look unlocked unless the answers say otherwise.
+export async function answerCommands(page, answers) {
+  for (const [cmd, value] of Object.entries({ cmd_has_setup: true, cmd_is_unlocked: true, ...answers })) {
+    await page.route(`**/invoke/${cmd}`, (route) => route.fulfill({ contentType: 'application/json', body: JSON.stringify(value) }));
+  }
+}
+
+// The relative luminance of a colour written as #rrggbb, rgb() or rgba(), and the
+// contrast ratio of two colours, as the accessibility guidelines define them.
+export function luminance(colour) {
+  const hex = /^#([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})$/i.exec(colour.trim());
+  const channels = hex ? hex.slice(1).map((part) => Number.parseInt(part, 16)) : colour.match(/[\d.]+/g).slice(0, 3).map(Number);
+  const [r, g, b] = channels.map((channel) => {
+    const c = channel / 255;
+    return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+  });
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+}
+
+export function contrast(a, b) {
+  const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (light + 0.05) / (dark + 0.05);
 }
 
 // Keeps the arguments of every call of one command that the page sends to the server.

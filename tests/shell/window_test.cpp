@@ -76,7 +76,9 @@ const std::string BRIDGE_CHECKS = R"(
 )";
 
 // Two links for a new window side by side: the test clicks each like a user would, since
-// the engine opens no window for a script on its own.
+// the engine opens no window for a script on its own. Before that the page tries to go
+// away; a timer set after that runs only once the engine has put the navigation to the
+// shell, so the shell decides it before the report and the clicks.
 const std::string LINK_CHECKS = R"(
     document.body.style.margin = '0';
     for (const [href, left] of [['https://example.com/opened-by-page', '0'], ['mailto:someone@example.com', '50%']]) {
@@ -88,8 +90,7 @@ const std::string LINK_CHECKS = R"(
     }
     localStorage.setItem('tnk_theme', 'ocean');
     location.assign('https://example.com/away');
-    await new Promise((resolve) => setTimeout(resolve, 300));
-    report.href = location.href;
+    await new Promise((resolve) => setTimeout(resolve, 0));
     report.theme = localStorage.getItem('tnk_theme');
 )";
 
@@ -104,15 +105,26 @@ void close_all_windows() {
       nullptr);
 }
 
-int count_web_views() {
-  int views = 0;
+std::vector<GObject*> web_views() {
+  std::vector<GObject*> views;
   GList* windows = gtk_window_list_toplevels();
   for (GList* w = windows; w != nullptr; w = w->next) {
     GtkWidget* child = gtk_bin_get_child(GTK_BIN(w->data));
-    if (child != nullptr && g_str_has_prefix(G_OBJECT_TYPE_NAME(child), "WebKitWebView")) ++views;
+    if (child != nullptr && g_str_has_prefix(G_OBJECT_TYPE_NAME(child), "WebKitWebView"))
+      views.push_back(G_OBJECT(child));
   }
   g_list_free(windows);
   return views;
+}
+
+// The address a web view shows or has started to load, and whether it is loading.
+std::pair<std::string, bool> address_of(GObject* view) {
+  gchar* uri = nullptr;
+  gboolean loading = FALSE;
+  g_object_get(view, "uri", &uri, "is-loading", &loading, nullptr);
+  std::pair<std::string, bool> address{uri == nullptr ? "" : uri, loading != FALSE};
+  g_free(uri);
+  return address;
 }
 
 class ShellWindow : public ::testing::Test {
@@ -152,7 +164,7 @@ class ShellWindow : public ::testing::Test {
     g_timeout_add_seconds(
         30,
         [](gpointer) -> gboolean {
-          ADD_FAILURE() << "the page did not report";
+          ADD_FAILURE() << "the page did not report, or what follows its report did not end";
           close_all_windows();
           return G_SOURCE_REMOVE;
         },
@@ -259,17 +271,20 @@ TEST_F(ShellWindow, LinksForANewWindowGoToTheSystemHandlerAndNothingElseLoads) {
               "[Default Applications]\nx-scheme-handler/https=tarnwick-probe.desktop\n"
               "x-scheme-handler/mailto=tarnwick-probe.desktop\n");
 
-  // Once the page has reported, click both links and wait until the handler has run twice.
+  // Once the page has reported, click both links and wait until the handler has run twice:
+  // the shell has decided the clicks, and the navigation away before them.
   std::string launched;
-  int views_after_clicks = 0;
+  std::vector<GObject*> views_after_clicks;
+  std::pair<std::string, bool> address;
   after_report_ = [&] {
     // A user's clicks, through the X server's test extension.
     g_spawn_command_line_async(
         "xdotool mousemove 300 400 click 1 sleep 0.2 mousemove 900 400 click 1", nullptr);
-    every_50ms_until([&, ticks = 0]() mutable {
+    every_50ms_until([&] {
       launched = read_bytes(opened);
-      if (std::ranges::count(launched, '\n') < 2 && ++ticks < 100) return false;
-      views_after_clicks = count_web_views();
+      if (std::ranges::count(launched, '\n') < 2) return false;
+      views_after_clicks = web_views();
+      if (views_after_clicks.size() == 1) address = address_of(views_after_clicks.front());
       close_all_windows();
       return true;
     });
@@ -277,10 +292,11 @@ TEST_F(ShellWindow, LinksForANewWindowGoToTheSystemHandlerAndNothingElseLoads) {
 
   const json report = run_page(LINK_CHECKS);
   ASSERT_FALSE(report.contains("crash")) << report.dump();
-  EXPECT_EQ(report["href"], "tarnwick://localhost/index.html") << "navigation away is refused";
   EXPECT_EQ(report["theme"], "ocean");
   EXPECT_EQ(launched, "https://example.com/opened-by-page\nmailto:someone@example.com\n");
-  EXPECT_EQ(views_after_clicks, 1) << "no web view is made for a new window";
+  EXPECT_EQ(views_after_clicks.size(), 1u) << "no web view is made for a new window";
+  EXPECT_EQ(address.first, "tarnwick://localhost/index.html") << "navigation away is refused";
+  EXPECT_FALSE(address.second) << "a navigation is loading";
 
   // The engine keeps its storage in the given folder, nowhere else under the data home.
   const fs::path data_home = home_.path() / "data";
