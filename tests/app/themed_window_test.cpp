@@ -245,11 +245,19 @@ TEST_F(ThemedWindow, EveryControlOfTheFormAndTheSettingsFollowsEachTheme) {
 TEST_F(ThemedWindow, TheVoidConfirmationAndTheOpenAccountListAreDark) {
   ASSERT_NO_FATAL_FAILURE(unlock());
   const Theme& theme = THEMES[0];
-  // Declined, both transactions stay active; accepted, the first one is voided.
+  // Declined by Escape or by Return, both transactions stay active; accepted by the OK
+  // button, reached by Tab, the first one is voided.
+  struct Answer {
+    const char* name;
+    std::vector<std::string> keys;
+    size_t left;
+  };
   size_t active = 2;
-  for (const auto& [key, left] : {std::pair{"Escape", 2u}, std::pair{"Return", 1u}}) {
+  for (const auto& [name, keys, left] : {Answer{"Escape", {"Escape"}, 2},
+                                         Answer{"Return", {"Return"}, 2},
+                                         Answer{"Tab-Return", {"Tab", "Return"}, 1}}) {
     active = left;
-    SCOPED_TRACE(key);
+    SCOPED_TRACE(name);
     click(ITEM_X, ITEM_Y[TRANSACTIONS]);
     const auto list = wait_for([&](const Image& f) { return void_buttons(f).size() == 2; });
     ASSERT_TRUE(list) << "no transaction list with two void buttons";
@@ -264,14 +272,16 @@ TEST_F(ThemedWindow, TheVoidConfirmationAndTheOpenAccountListAreDark) {
         },
         30s, [this] { return capture_screen(); });
     ASSERT_TRUE(asked) << "no confirmation";
-    save_png(*asked, std::string("window-void-confirmation-") + key);
+    save_png(*asked, std::string("window-void-confirmation-") + name);
     EXPECT_LT(longest_light_run(*asked), 120) << "a light confirmation";
     const auto dialog = x_.find_transient_for(*window_);
     ASSERT_TRUE(dialog) << "the confirmation is no dialog of the window";
     EXPECT_EQ(x_.title(*dialog), "Tarnwick");
     EXPECT_TRUE(x_.has_state(*dialog, "_NET_WM_STATE_MODAL"));
     xdotool({"windowfocus", "--sync", std::to_string(*dialog)});
-    xdotool({"key", key});
+    std::vector<std::string> pressed = {"key"};
+    pressed.insert(pressed.end(), keys.begin(), keys.end());
+    xdotool(pressed);
     for (auto waited = 0ms; x_.find_transient_for(*window_) && waited < 30s; waited += 100ms)
       std::this_thread::sleep_for(100ms);
     ASSERT_FALSE(x_.find_transient_for(*window_)) << "the confirmation stayed open";
