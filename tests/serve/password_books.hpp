@@ -79,6 +79,28 @@ class PasswordBooks : public DataDirTest {
     return {old_opens, new_opens};
   }
 
+  // The log of the strace that a case puts the bridge under, and whether it failed a call.
+  std::string log() const { return (dir().parent_path() / "strace.log").string(); }
+  bool injected() const { return read_bytes(log()).find("(INJECTED)") != std::string::npos; }
+
+  // strace from the bridge's very start, failing the calls of one system call on one path
+  // as `inject` says ("error=EIO:when=2").
+  std::vector<std::string> failing_from_the_start(const std::filesystem::path& path,
+                                                  const std::string& syscall,
+                                                  const std::string& inject) const {
+    return {"strace",
+            "-f",
+            "-qq",
+            "-o",
+            log(),
+            "-P",
+            path.string(),
+            "-e",
+            "trace=" + syscall,
+            "-e",
+            "inject=" + syscall + ":" + inject};
+  }
+
   std::vector<std::string> memos(Bridge& bridge) {
     std::vector<std::string> out;
     auto listed = bridge.call("cmd_get_transactions");

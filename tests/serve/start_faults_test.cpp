@@ -18,25 +18,7 @@ namespace fs = std::filesystem;
 
 class StartFaults : public PasswordBooks {
  protected:
-  std::string log() const { return (dir().parent_path() / "strace.log").string(); }
-  bool injected() const { return read_bytes(log()).find("(INJECTED)") != std::string::npos; }
   fs::path key_folder() const { return config_home() / BUNDLE_IDENTIFIER; }
-
-  // strace from the bridge's very start, failing the calls on one path as `inject` says.
-  std::vector<std::string> failing(const fs::path& path, const std::string& syscall,
-                                   const std::string& inject) const {
-    return {"strace",
-            "-f",
-            "-qq",
-            "-o",
-            log(),
-            "-P",
-            path.string(),
-            "-e",
-            "trace=" + syscall,
-            "-e",
-            "inject=" + syscall + ":" + inject};
-  }
 
   void expect_books_open_with_the_password(Bridge& bridge) {
     EXPECT_TRUE(bridge.succeeds("cmd_unlock", {{"password", KNOWN_PASSWORD}}));
@@ -72,7 +54,9 @@ TEST_P(FailedListing, LeavesTheLeftoversAndTheStartGoesOn) {
     SCOPED_TRACE("getdents64 #" + std::to_string(k));
     write_bytes(log(), "");
     {
-      Bridge bridge(failing(folder, "getdents64", "error=EIO:when=" + std::to_string(k)), true);
+      Bridge bridge(
+          failing_from_the_start(folder, "getdents64", "error=EIO:when=" + std::to_string(k)),
+          true);
       ASSERT_TRUE(bridge.listening()) << "the start stopped: " << bridge.stop().second;
       expect_books_open_with_the_password(bridge);
     }
@@ -117,7 +101,7 @@ TEST_P(FailedStart, StopsSayingWhatFailedAndWhy) {
   text.replace(text.find("PATH"), 4, path.string());
   text.replace(text.find("CAUSE"), 5, c.cause);
   {
-    Bridge bridge(failing(path, c.syscall, std::string("error=") + c.error), true);
+    Bridge bridge(failing_from_the_start(path, c.syscall, std::string("error=") + c.error), true);
     ASSERT_FALSE(bridge.listening()) << "the start went on";
     EXPECT_EQ(bridge.stop(), (std::pair{1, text + "\n"}));
   }
@@ -153,7 +137,7 @@ class NoLocks : public StartFaults, public testing::WithParamInterface<const cha
 
 TEST_P(NoLocks, RunsWithoutTheLock) {
   prepare(Before::set_up);
-  Bridge bridge(failing(dir(), "flock", std::string("error=") + GetParam()), true);
+  Bridge bridge(failing_from_the_start(dir(), "flock", std::string("error=") + GetParam()), true);
   ASSERT_TRUE(bridge.listening()) << "the start stopped: " << bridge.stop().second;
   expect_books_open_with_the_password(bridge);
   EXPECT_TRUE(injected());

@@ -32,22 +32,9 @@ void PrintTo(const Cause& cause, std::ostream* out) { *out << cause.error; }
 class UnreadableJournal : public PasswordBooks {
  protected:
   fs::path journal() const { return dir() / ".tnk_journal"; }
-  std::string log() const { return (dir().parent_path() / "strace.log").string(); }
-  bool injected() const { return read_bytes(log()).find("(INJECTED)") != std::string::npos; }
-
-  // strace from the bridge's very start, failing the opens of the journal as `when` says.
+  // strace from the bridge's very start, failing the opens of the journal as `how` says.
   std::vector<std::string> failing_journal_opens(const std::string& how) const {
-    return {"strace",
-            "-f",
-            "-qq",
-            "-o",
-            log(),
-            "-P",
-            journal().string(),
-            "-e",
-            "trace=openat",
-            "-e",
-            "inject=openat:" + how};
+    return failing_from_the_start(journal(), "openat", how);
   }
 
   std::string stop_text(const std::string& cause) const {
