@@ -145,7 +145,7 @@ Status create_folder(const std::filesystem::path& folder, mode_t mode, mode_t pa
   return sync_folder(folder.has_parent_path() ? folder.parent_path() : ".");
 }
 
-Result<std::optional<Bytes>> read_small_file(const std::filesystem::path& path) {
+Result<std::optional<OpenFile>> open_regular_file(const std::filesystem::path& path) {
   Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file.is_open()) {
     if (errno == ENOENT) return std::nullopt;
@@ -156,10 +156,17 @@ Result<std::optional<Bytes>> read_small_file(const std::filesystem::path& path) 
   if (S_ISDIR(info.st_mode))
     return fail(os_error_text(std::make_error_code(std::errc::is_a_directory)));
   if (!S_ISREG(info.st_mode)) return fail("Not a regular file");
-  if (static_cast<std::uintmax_t>(info.st_size) > MAX_SMALL_FILE_BYTES) {
+  return std::optional<OpenFile>(
+      OpenFile{std::move(file), static_cast<std::uintmax_t>(info.st_size)});
+}
+
+Result<std::optional<Bytes>> read_small_file(const std::filesystem::path& path) {
+  auto file = TRY(open_regular_file(path));
+  if (!file) return std::nullopt;
+  if (file->size > MAX_SMALL_FILE_BYTES) {
     return fail(os_error_text(std::make_error_code(std::errc::file_too_large)));
   }
-  return std::optional(TRY(read_all(file.get(), MAX_SMALL_FILE_BYTES)));
+  return std::optional(TRY(read_all(file->fd.get(), MAX_SMALL_FILE_BYTES)));
 }
 
 Result<Bytes> read_whole_file(const std::filesystem::path& path) {

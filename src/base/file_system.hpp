@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -66,10 +67,20 @@ Status create_folder(const std::filesystem::path& folder, mode_t mode, mode_t pa
 // The most that is read of a key file, a count or the journal; each is a few hundred bytes.
 inline constexpr std::size_t MAX_SMALL_FILE_BYTES = std::size_t{1} << 20;
 
-// The whole of a small regular file, or nothing when there is no such file; any other
-// failure is an error, since a file that cannot be read may well be there. Whatever else
-// stands at the name is refused at once: a pipe is not waited on, nor a device or a huge
-// file read. An error is the operating system's cause text, or "Not a regular file".
+// A regular file opened for reading, with its size when it was opened.
+struct OpenFile {
+  Fd fd;
+  std::uintmax_t size;
+};
+
+// The regular file at the name, opened for reading, or nothing when there is no such
+// file; any other failure is an error, since a file that cannot be opened may well be
+// there. Whatever else stands at the name is refused at once, so that no pipe or device
+// is waited on. An error is the operating system's cause text, or "Not a regular file".
+Result<std::optional<OpenFile>> open_regular_file(const std::filesystem::path& path);
+
+// The whole of a small regular file, or nothing when there is no such file, with the
+// errors of open_regular_file; a huge file is refused before it is read.
 Result<std::optional<Bytes>> read_small_file(const std::filesystem::path& path);
 
 // The same, with no such file an error too.

@@ -1,7 +1,5 @@
 #include "db/database.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -47,16 +45,10 @@ Status check_key(Connection& conn) {
 // The engine would wait on a pipe or a device for ever, and read a file that fails as
 // one that holds no database: the file's own first bytes are read first.
 Status check_readable_file(const std::string& path) {
-  Fd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!file.is_open()) return fail(last_os_error_text());
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0) return fail(last_os_error_text());
-  if (S_ISDIR(info.st_mode)) {
-    return fail(os_error_text(std::make_error_code(std::errc::is_a_directory)));
-  }
-  if (!S_ISREG(info.st_mode)) return fail("Not a regular file");
+  auto file = TRY(open_regular_file(path));
+  if (!file) return fail(os_error_text(std::make_error_code(std::errc::no_such_file_or_directory)));
   char header[16];
-  if (::pread(file.get(), header, sizeof header, 0) < 0) return fail(last_os_error_text());
+  if (::pread(file->fd.get(), header, sizeof header, 0) < 0) return fail(last_os_error_text());
   return {};
 }
 
