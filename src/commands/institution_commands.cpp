@@ -73,8 +73,8 @@ Result<std::vector<std::string>> list_countries(Connection& conn) {
       conn.prepare(
           "SELECT DISTINCT country FROM institutions WHERE is_active = 1 ORDER BY country")));
   std::vector<std::string> countries;
-  // Lenient like the engine's lists: a bad row is skipped, a failing step ends the list.
-  for (auto row = stmt.step(); row && *row; row = stmt.step()) {
+  // Lenient like the engine's lists: a bad row is skipped, a failing step fails the list.
+  while (TRY(described("查询失败: ", stmt.step()))) {
     if (auto country = read_text(stmt, 0)) countries.push_back(std::move(*country));
   }
   return countries;

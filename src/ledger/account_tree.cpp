@@ -15,13 +15,12 @@ Result<std::vector<std::int64_t>> child_ids(Statement& children, std::int64_t ac
 
 }  // namespace
 
-std::vector<std::int64_t> collect_child_ids(Statement& children) {
+Result<std::vector<std::int64_t>> collect_child_ids(Statement& children) {
   std::vector<std::int64_t> ids;
-  for (;;) {
-    auto stepped = children.step();
-    if (!stepped || !*stepped) return ids;
+  while (TRY(children.step())) {
     if (auto id = read_integer(children, 0)) ids.push_back(*id);
   }
+  return ids;
 }
 
 // A work list instead of the call stack, since a tree may be any number of levels deep.
@@ -43,10 +42,10 @@ Result<std::vector<std::int64_t>> get_descendant_ids(Connection& conn, std::int6
     pending.pop_back();
     if (!visited.insert(id).second) continue;
     result.push_back(id);
-    // A child query that fails leaves that subtree out.
-    if (auto below = child_ids(*children, id)) {
-      pending.insert(pending.end(), below->rbegin(), below->rend());
-    }
+    // A subtree that cannot be read fails the walk: a balance without it would be wrong.
+    auto below = child_ids(*children, id);
+    if (!below) return fail("查询子账户失败: " + below.error());
+    pending.insert(pending.end(), below->rbegin(), below->rend());
   }
   return result;
 }

@@ -24,8 +24,12 @@ Result<std::vector<Account>> list_accounts(Connection& conn) {
       "SELECT id, code, name, type, parent_id, is_active, created_at FROM accounts ORDER BY code");
   if (!query) return fail("准备查询账户失败: " + query.error());
   std::vector<Account> accounts;
-  while (auto account = next_account_row(*query)) accounts.push_back(std::move(*account));
-  return accounts;
+  for (;;) {
+    auto account = next_account_row(*query);
+    if (!account) return fail("查询账户失败: " + account.error());
+    if (!*account) return accounts;
+    accounts.push_back(std::move(**account));
+  }
 }
 
 Result<Transaction> get_transaction(Connection& conn, std::int64_t id) {
@@ -52,8 +56,11 @@ Result<std::vector<Transaction>> list_transactions(Connection& conn,
     if (auto bound = query->bind(1, *limit); !bound) return fail("准备查询失败: " + bound.error());
   }
   std::vector<Transaction> transactions;
-  while (auto transaction = next_transaction_row(*query)) {
-    transactions.push_back(std::move(*transaction));
+  for (;;) {
+    auto transaction = next_transaction_row(*query);
+    if (!transaction) return fail("查询失败: " + transaction.error());
+    if (!*transaction) break;
+    transactions.push_back(std::move(**transaction));
   }
   for (Transaction& transaction : transactions) {
     transaction.entries = TRY(list_transaction_entries(conn, transaction.id));
@@ -74,8 +81,12 @@ Result<std::vector<Entry>> list_transaction_entries(Connection& conn, std::int64
     return fail("准备查询失败: " + bound.error());
   }
   std::vector<Entry> entries;
-  while (auto entry = next_entry_row(*query)) entries.push_back(std::move(*entry));
-  return entries;
+  for (;;) {
+    auto entry = next_entry_row(*query);
+    if (!entry) return fail("查询失败: " + entry.error());
+    if (!*entry) return entries;
+    entries.push_back(std::move(**entry));
+  }
 }
 
 }  // namespace tarnwick

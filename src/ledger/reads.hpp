@@ -10,8 +10,8 @@
 
 namespace tarnwick {
 
-// List reads are lenient: rows that do not convert are left out and a failing step
-// ends the list quietly; only preparing the query is an error. The single read is
+// List reads are lenient only about rows that do not convert, which are left out; a
+// failing step fails the list, so no list is ever answered in part. The single read is
 // strict: any failure, a missing row included, is an error.
 
 // Every account, active or not, in ascending code (byte order).

@@ -6,12 +6,12 @@ namespace tarnwick {
 namespace {
 
 template <class Record>
-std::optional<Record> next_row(Statement& query, Result<Record> (*read)(const Statement&)) {
-  for (;;) {
-    auto stepped = query.step();
-    if (!stepped || !*stepped) return std::nullopt;
+Result<std::optional<Record>> next_row(Statement& query,
+                                       Result<Record> (*read)(const Statement&)) {
+  while (TRY(query.step())) {
     if (auto record = read(query)) return std::move(*record);
   }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -50,14 +50,16 @@ Result<Entry> read_entry_row(const Statement& row) {
   return entry;
 }
 
-std::optional<Account> next_account_row(Statement& query) {
+Result<std::optional<Account>> next_account_row(Statement& query) {
   return next_row(query, read_account_row);
 }
 
-std::optional<Transaction> next_transaction_row(Statement& query) {
+Result<std::optional<Transaction>> next_transaction_row(Statement& query) {
   return next_row(query, read_transaction_row);
 }
 
-std::optional<Entry> next_entry_row(Statement& query) { return next_row(query, read_entry_row); }
+Result<std::optional<Entry>> next_entry_row(Statement& query) {
+  return next_row(query, read_entry_row);
+}
 
 }  // namespace tarnwick

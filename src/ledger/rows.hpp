@@ -16,9 +16,9 @@ Result<Transaction> read_transaction_row(const Statement& row);
 Result<Entry> read_entry_row(const Statement& row);
 
 // Lenient row readers: the next row that converts, or nothing at the end of the
-// rows. A failing step also ends the rows; the caller must not step again.
-std::optional<Account> next_account_row(Statement& query);
-std::optional<Transaction> next_transaction_row(Statement& query);
-std::optional<Entry> next_entry_row(Statement& query);
+// rows. A failing step is the engine's error, never the end of the rows.
+Result<std::optional<Account>> next_account_row(Statement& query);
+Result<std::optional<Transaction>> next_transaction_row(Statement& query);
+Result<std::optional<Entry>> next_entry_row(Statement& query);
 
 }  // namespace tarnwick

@@ -15,11 +15,27 @@ class InstitutionCommands : public UnlockedBooks {
     auto conn = (*app)->db.conn.lock();
     return query_value(**conn, sql);
   }
+  void sql_execute(const std::string& sql) {
+    auto app = state().lock();
+    auto conn = (*app)->db.conn.lock();
+    execute(**conn, sql);
+  }
 };
 
 TEST_F(InstitutionCommands, CountriesAreTheSeededCodesInAscendingOrder) {
   EXPECT_EQ(call("cmd_get_countries"),
             success(R"(["AU","CA","CN","GB","HK","IE","JP","KR","MO","NZ","SG","TW","US"])"));
+}
+
+// A view before the table whose rows of one country fail to read, as rows
+// behind a page that cannot be read do.
+TEST_F(InstitutionCommands, ACountryListWhoseReadFailsIsAnError) {
+  sql_execute(
+      "CREATE TEMP VIEW institutions AS SELECT * FROM main.institutions WHERE CASE WHEN country "
+      "= 'GB' THEN abs(-9223372036854775807 - 1) ELSE 1 END");
+  EXPECT_EQ(call("cmd_get_countries"), failure("查询失败: integer overflow"));
+  sql_execute("DROP VIEW temp.institutions");
+  EXPECT_TRUE(call("cmd_get_countries").ok);
 }
 
 struct FilterCase {

@@ -96,17 +96,5 @@ TEST_F(DashboardTest, RecentTransactionsAreTheFiveNewestNotVoided) {
             (std::vector<std::int64_t>{posted[5], posted[4], posted[2]}));
 }
 
-TEST_F(DashboardTest, TheCountFailureHasItsOwnText) {
-  // Accounts whose rows fail to compute: the reports read them as an empty list, the
-  // count cannot.
-  execute(conn(), "PRAGMA foreign_keys = OFF; ALTER TABLE accounts RENAME TO stored_accounts");
-  execute(conn(),
-          "CREATE VIEW accounts AS SELECT * FROM stored_accounts "
-          "WHERE abs(-9223372036854775807 - 1)");
-  auto dashboard = get_dashboard(conn());
-  ASSERT_FALSE(dashboard.has_value());
-  EXPECT_EQ(dashboard.error(), "查询账户数失败: integer overflow");
-}
-
 }  // namespace
 }  // namespace tarnwick

@@ -141,18 +141,6 @@ TEST_F(Reads, ListsEntriesInPostingOrderKeepingThoseWithoutAnAccount) {
   EXPECT_TRUE(bare->entries.empty());
 }
 
-TEST_F(Reads, AFailingStepEndsAListQuietly) {
-  // A view whose rows fail to compute once the step reaches them.
-  execute(conn(), "ALTER TABLE accounts RENAME TO stored_accounts");
-  execute(conn(),
-          "CREATE VIEW accounts AS SELECT id, code, name, type, parent_id, is_active, "
-          "created_at FROM stored_accounts WHERE CASE WHEN code < '2000' THEN 1 "
-          "ELSE abs(-9223372036854775807 - 1) END");
-  auto accounts = list_accounts(conn());
-  ASSERT_TRUE(accounts.has_value()) << accounts.error();
-  EXPECT_EQ(codes(*accounts), (std::vector<std::string>{"1000", "1100", "1200"}));
-}
-
 TEST_F(Reads, PreparingFailuresCarryTheEngineMessage) {
   execute(conn(), "PRAGMA foreign_keys = OFF; DROP TABLE entries; DROP TABLE accounts");
   EXPECT_EQ(list_accounts(conn()).error(), "准备查询账户失败: no such table: accounts");
