@@ -8,7 +8,6 @@
 #include "app/data_directory_lock.hpp"
 #include "base/file_system.hpp"
 #include "base/stop.hpp"
-#include "base/text.hpp"
 #include "crypto/key_files.hpp"
 #include "crypto/key_journal.hpp"
 #include "crypto/protected_key_file.hpp"
@@ -61,7 +60,7 @@ std::string read_database_key_text(const std::filesystem::path& key_path) {
   if (!key_file) stop_on_unreadable_key(key_file.error());
   // A key file from before protection existed is stored protected from now on.
   if (!key_file->is_protected) (void)write_key_file(key_path, key_file->content);
-  std::string key_text(trim_unicode_whitespace(decode_utf8_lossy(text_of(key_file->content))));
+  std::string key_text = database_key_text_in(text_of(key_file->content));
   if (key_text.empty()) stop_program("数据库密钥文件为空：" + key_path.string());
   return key_text;
 }

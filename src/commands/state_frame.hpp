@@ -4,6 +4,7 @@
 
 #include "app/app_state.hpp"
 #include "base/result.hpp"
+#include "commands/books_reopening.hpp"
 #include "db/sqlite.hpp"
 
 namespace tarnwick {
@@ -19,14 +20,17 @@ Status require_unlocked(AppState& app);
 Result<ConnectionGuard> lock_database(Database& db);
 
 // Runs `body` with the connection inside the data-command frame: state lock, lock
-// check, database lock; released in reverse once the body's result is complete.
+// check, database lock; released in reverse once the body's result is complete. A body
+// that failed on a page it could not read leaves books opened afresh for the next command.
 template <class Body>
 auto run_data_command(AppStateLock& state, Body&& body)
     -> decltype(std::forward<Body>(body)(std::declval<Connection&>())) {
   auto app = TRY(lock_app_state(state));
   TRY(require_unlocked(*app));
   auto conn = TRY(lock_database(app->db));
-  return std::forward<Body>(body)(*conn);
+  auto result = std::forward<Body>(body)(*conn);
+  if (!result) reopen_books_whose_cipher_failed(app->data_dir, *conn);
+  return result;
 }
 
 }  // namespace tarnwick

@@ -20,4 +20,8 @@ std::int32_t parse_failed_attempts(std::string_view file_bytes) {
   return count;
 }
 
+std::string database_key_text_in(std::string_view file_bytes) {
+  return std::string(trim_unicode_whitespace(decode_utf8_lossy(file_bytes)));
+}
+
 }  // namespace tarnwick

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tarnwick {
@@ -42,5 +43,9 @@ inline constexpr std::array<std::string_view, 9> WRITTEN_KEY_FILES = {
 // a 32-bit decimal with an optional sign. Anything else counts as 0, since a damaged
 // count must not lock the user out.
 std::int32_t parse_failed_attempts(std::string_view file_bytes);
+
+// The database key text that the database key file's content holds: decoded as UTF-8 with
+// bad bytes replaced, trimmed of Unicode white space; empty when there is none.
+std::string database_key_text_in(std::string_view file_bytes);
 
 }  // namespace tarnwick

@@ -56,6 +56,13 @@ bool Connection::on_file() const {
   return name != nullptr && *name != '\0';
 }
 
+bool Connection::cipher_failed() {
+  auto status = prepare("PRAGMA cipher_status");
+  if (!status) return true;
+  auto row = status->step();
+  return !row || !*row || status->column_text(0) != "1";
+}
+
 Status Statement::check_bind(int rc) {
   if (rc == SQLITE_OK) return {};
   return fail(sqlite3_errmsg(db_));

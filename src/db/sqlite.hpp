@@ -37,6 +37,9 @@ class Connection {
   bool last_error_is_not_a_database() const;
   // Whether the main database is a file rather than memory.
   bool on_file() const;
+  // Whether the cipher has met a page it could not read: from then on it refuses every
+  // page of this connection, so only a new connection reads the file again.
+  bool cipher_failed();
 
  private:
   struct Close {

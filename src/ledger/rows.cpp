@@ -6,8 +6,7 @@ namespace tarnwick {
 namespace {
 
 template <class Record>
-Result<std::optional<Record>> next_row(Statement& query,
-                                       Result<Record> (*read)(const Statement&)) {
+Result<std::optional<Record>> next_row(Statement& query, Result<Record> (*read)(const Statement&)) {
   while (TRY(query.step())) {
     if (auto record = read(query)) return std::move(*record);
   }

@@ -78,6 +78,12 @@ class Bridge {
     }
   }
 
+  // Takes the bridge out from under strace, which writes out its log as it goes.
+  void untrace() {
+    if (tracer_) tracer_->stop();
+    tracer_.reset();
+  }
+
   // The answer's status and body; nothing when the bridge died before answering.
   std::optional<std::pair<int, std::string>> call(const std::string& command,
                                                   const nlohmann::json& args = {}) {

@@ -1,0 +1,199 @@
+// A read of the books that fails in the middle of a command (an I/O error, a page that fails
+// its check) fails that command, or, where the failed read was not needed, leaves its answer
+// exactly as over sound books: never a shorter list or zero figures.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/clock.hpp"
+#include "ledger/dates.hpp"
+#include "password_books.hpp"
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int POSTINGS = 300;
+constexpr std::size_t PAGE_SIZE = 4096;
+
+struct ReadCommand {
+  const char* name;
+  nlohmann::json args;
+};
+
+const std::vector<ReadCommand>& read_commands() {
+  static const std::vector<ReadCommand> commands = {
+      {"cmd_get_transactions", nlohmann::json::object()},
+      {"cmd_get_accounts", nlohmann::json::object()},
+      {"cmd_get_dashboard", nlohmann::json::object()},
+      {"cmd_get_trial_balance", nlohmann::json::object()},
+      {"cmd_get_balance_sheet", {{"asOf", "2099-12-31"}}},
+      {"cmd_get_income_summary", {{"from", "2025-01-01"}, {"to", "2099-12-31"}}},
+  };
+  return commands;
+}
+
+using Answer = std::pair<int, std::string>;
+
+class FailedReads : public PasswordBooks {
+ protected:
+  // Books of a few hundred postings over nested accounts of every type, some voided,
+  // some dated today so that the month's figures move.
+  void SetUp() override {
+    prepare(Before::set_up);
+    auto books = open_encrypted(db_path(), key_text_of(KNOWN_MASTER_KEY));
+    ASSERT_TRUE(books.has_value()) << books.error();
+    auto conn = books->conn.lock();
+    ASSERT_TRUE(conn.has_value());
+    Connection& c = **conn;
+    ASSERT_TRUE(c.execute_batch("PRAGMA synchronous = OFF;"
+                                "INSERT INTO accounts (code, name, type, parent_id) VALUES "
+                                "('1001', 'Wallet', 'asset', 1);"
+                                "INSERT INTO accounts (code, name, type, parent_id) VALUES "
+                                "('100101', 'Coins', 'asset', last_insert_rowid());"
+                                "INSERT INTO accounts (code, name, type, parent_id) VALUES "
+                                "('5001', 'Lunch', 'expense', 10);")
+                    .has_value());
+    const std::int64_t coins = c.last_insert_rowid() - 1;
+    const std::int64_t lunch = c.last_insert_rowid();
+    const std::string today = format_date(clock().today());
+    const std::vector<std::pair<std::int64_t, std::int64_t>> pairs = {
+        {coins, 8}, {lunch, 5}, {2, 7}, {11, 1}, {coins, 4}};
+    for (int i = 0; i < POSTINGS; ++i) {
+      const auto [debited, credited] = pairs[i % pairs.size()];
+      const std::string date = i % 3 == 0 ? today : "2025-0" + std::to_string(1 + i % 9) + "-15";
+      auto posted = post_transaction(
+          c, date, "posting " + std::to_string(i),
+          {{debited, 10.0 + i, 0.0, std::nullopt}, {credited, 0.0, 10.0 + i, std::nullopt}});
+      ASSERT_TRUE(posted.has_value()) << posted.error();
+      if (i % 10 == 0) {
+        ASSERT_TRUE(void_transaction(c, posted->id).has_value());
+      }
+    }
+  }
+
+  void unlock(Bridge& bridge) {
+    ASSERT_TRUE(bridge.succeeds("cmd_unlock", {{"password", KNOWN_PASSWORD}}));
+  }
+
+  std::map<std::string, Answer> answers(Bridge& bridge) {
+    std::map<std::string, Answer> out;
+    for (const ReadCommand& command : read_commands()) {
+      out[command.name] = bridge.call(command.name, command.args).value_or(Answer{0, ""});
+    }
+    return out;
+  }
+
+  // An error, or exactly the answer over sound books.
+  static void expect_error_or_whole(const Answer& answer, const Answer& clean) {
+    if (answer.first == 400) {
+      auto text = nlohmann::json::parse(answer.second, nullptr, false);
+      EXPECT_TRUE(text.is_string() && !text.get<std::string>().empty()) << answer.second;
+    } else {
+      EXPECT_EQ(answer, clean);
+    }
+  }
+
+  // A write by another connection makes the bridge read the books afresh at its next
+  // command, instead of from the pages it keeps from the last one.
+  void change_the_file() {
+    auto books = open_encrypted(db_path(), key_text_of(KNOWN_MASTER_KEY));
+    ASSERT_TRUE(books.has_value()) << books.error();
+    ASSERT_TRUE((*books->conn.lock())
+                    ->execute_batch("PRAGMA user_version = " + std::to_string(++changes_))
+                    .has_value());
+  }
+
+  int changes_ = 0;
+};
+
+TEST_F(FailedReads, AnIoErrorAtAnyReadFailsTheCommandOrLeavesItsAnswerWhole) {
+  Bridge bridge;
+  unlock(bridge);
+  const auto clean = answers(bridge);
+  for (const auto& [name, answer] : clean) ASSERT_EQ(answer.first, 200) << name;
+
+  for (const ReadCommand& command : read_commands()) {
+    SCOPED_TRACE(command.name);
+    int failed = 0;
+    for (int k = 1;; ++k) {
+      SCOPED_TRACE("pread64 #" + std::to_string(k));
+      change_the_file();
+      write_bytes(log(), "");
+      bridge.trace({"-o", log(), "-P", db_path(), "-e", "trace=pread64,pwrite64", "-e",
+                    "inject=pread64:error=EIO:when=" + std::to_string(k)});
+      auto answer = bridge.call(command.name, command.args);
+      bridge.untrace();
+      ASSERT_TRUE(answer) << "the bridge died";
+      EXPECT_EQ(read_bytes(log()).find("pwrite64("), std::string::npos) << "a read wrote";
+      if (!injected()) {
+        EXPECT_EQ(*answer, clean.at(command.name));
+        break;
+      }
+      expect_error_or_whole(*answer, clean.at(command.name));
+      if (answer->first == 400) ++failed;
+    }
+    EXPECT_GT(failed, 2);
+  }
+  // The connection serves the next calls as before.
+  EXPECT_EQ(answers(bridge), clean);
+}
+
+TEST_F(FailedReads, APageThatFailsItsCheckFailsTheCommandsThatReadIt) {
+  std::map<std::string, Answer> clean;
+  {
+    Bridge bridge;
+    unlock(bridge);
+    clean = answers(bridge);
+  }
+  const fs::path sound = dir().parent_path() / "sound.db";
+  fs::copy_file(db_path(), sound);
+  const std::size_t pages = fs::file_size(sound) / PAGE_SIZE;
+  ASSERT_GT(pages, 20u);
+  std::map<std::string, int> failed;
+  // The first page holds the key's salt and the schema's root: books without it do not open.
+  for (std::size_t page = 2; page <= pages; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    fs::copy_file(sound, db_path(), fs::copy_options::overwrite_existing);
+    {
+      std::fstream file(db_path(), std::ios::in | std::ios::out | std::ios::binary);
+      file.seekp(static_cast<std::streamoff>((page - 1) * PAGE_SIZE + PAGE_SIZE / 2));
+      file.write(std::string(64, '\x5a').data(), 64);
+    }
+    Bridge bridge({}, true);
+    if (!bridge.listening()) {
+      // A damaged page of the schema stops the start, with its text.
+      auto [status, text] = bridge.stop();
+      EXPECT_NE(status, 0);
+      EXPECT_FALSE(text.empty());
+      continue;
+    }
+    unlock(bridge);
+    for (const auto& [name, answer] : answers(bridge)) {
+      SCOPED_TRACE(name);
+      expect_error_or_whole(answer, clean.at(name));
+      if (answer.first == 400) ++failed[name];
+    }
+  }
+  for (const ReadCommand& command : read_commands()) {
+    EXPECT_GT(failed[command.name], 0) << command.name;
+  }
+
+  fs::copy_file(sound, db_path(), fs::copy_options::overwrite_existing);
+  Bridge bridge;
+  unlock(bridge);
+  EXPECT_EQ(answers(bridge), clean);
+  auto listed = bridge.call("cmd_get_transactions");
+  ASSERT_TRUE(listed && listed->first == 200);
+  EXPECT_EQ(nlohmann::json::parse(listed->second).size(), POSTINGS + 1u);
+}
+
+}  // namespace
+}  // namespace tarnwick
