@@ -425,6 +425,25 @@ describe('posting and voiding over the command layer', () => {
     });
   });
 
+  test('the list or the form whose call fails shows the load-error block alone, not the error', async () => {
+    await unlocked();
+    for (const [view, cmd] of [
+      ['transactions', 'cmd_get_transactions'],
+      ['new-transaction', 'cmd_get_accounts'],
+    ]) {
+      await withPage(env.browser, { native: true }, async (page) => {
+        await page.route(`**/invoke/${cmd}`, (route) =>
+          route.fulfill({ status: 400, contentType: 'application/json', body: '"查询失败: disk I/O error"' }),
+        );
+        await page.goto(env.server.url);
+        await waitForView(page, '.stat-card');
+        await page.evaluate((name) => showView(name), view);
+        await waitForView(page, '.empty-state');
+        assert.equal(await page.innerHTML('#view-container'), '<div class="empty-state"><p>加载失败</p></div>', view);
+      });
+    }
+  });
+
   test('a void by keyboard far down a long list keeps the list where it was and moves the focus to the nearest void button', async () => {
     // Books of their own, so that the list holds these 30 postings alone.
     const server = await startServer();
