@@ -102,42 +102,53 @@ function writeView(container, ticket, markup) {
   return true;
 }
 
-// The control that has the focus inside the container, as a selector that finds it again
-// in the view drawn anew: by its id, else by the argument it carries as data. The empty
-// text for a control known by neither; null when the focus is elsewhere.
+// The control that has the focus inside the container, as selectors that find it again
+// in the view drawn anew, best first: by its id, else by the argument it carries as data,
+// then the other controls carrying the same kind of data, those after it first and then
+// those before it, nearest first (a voided row's button is gone, the next row's is not).
+// The empty list for a control known by neither; null when the focus is elsewhere.
 function focusedControl(container) {
   const element = document.activeElement;
   if (!element || !container.contains(element)) return null;
-  if (element.id) return `#${CSS.escape(element.id)}`;
-  const data = [...element.attributes].filter((attribute) => attribute.name.startsWith('data-'));
-  if (!data.length) return '';
-  return element.localName + data.map((attribute) => `[${attribute.name}="${CSS.escape(attribute.value)}"]`).join('');
+  if (element.id) return [`#${CSS.escape(element.id)}`];
+  const names = [...element.attributes].map((attribute) => attribute.name).filter((name) => name.startsWith('data-'));
+  if (!names.length) return [];
+  const selectorOf = (control) =>
+    control.localName + names.map((name) => `[${name}="${CSS.escape(control.getAttribute(name))}"]`).join('');
+  const kind = [...container.querySelectorAll(element.localName + names.map((name) => `[${name}]`).join(''))];
+  const at = kind.indexOf(element);
+  return [element, ...kind.slice(at + 1), ...kind.slice(0, at).reverse()].map(selectorOf);
 }
 
 // Drawing the view again took the focused control away, and the focus fell to the top of
-// the page: it goes to the same control, or to the view's heading once that is gone. A
-// focus that the render or the user has put somewhere meanwhile stays there.
-function restoreFocus(container, selector) {
+// the page: it goes to the first of the controls found again, or to the view's heading
+// when none is. A focus that the render or the user has put somewhere meanwhile stays there.
+function restoreFocus(container, selectors) {
   if (document.activeElement && document.activeElement !== document.body) return;
-  const control = selector ? container.querySelector(selector) : null;
+  const control = selectors.map((selector) => container.querySelector(selector)).find(Boolean);
   if (control) {
     control.focus();
     return;
   }
   const heading = container.querySelector('h2');
   if (!heading) return;
-  // Out of the tab order, as a heading should be, yet able to hold the focus.
+  // Out of the tab order, as a heading should be, yet able to hold the focus; the view
+  // keeps its place rather than scroll up to it.
   heading.tabIndex = -1;
-  heading.focus();
+  heading.focus({ preventScroll: true });
 }
 
 function showView(view) {
   if (lockScreen && BOOK_VIEWS.includes(view)) view = lockScreen;
   const container = document.getElementById('view-container');
+  const content = document.getElementById('content');
   // A new view opens at its top; the same view drawn again (a new theme or language, after
-  // a void) keeps the place and the focus.
-  const focused = view === currentView ? focusedControl(container) : null;
-  if (view !== currentView) document.getElementById('content').scrollTo({ top: 0, behavior: 'instant' });
+  // a void) keeps the place and the focus. Its placeholders are shorter than the view, so
+  // the place is put back once the view is written.
+  const again = view === currentView;
+  const focused = again ? focusedControl(container) : null;
+  const place = again ? content.scrollTop : 0;
+  if (!again) content.scrollTo({ top: 0, behavior: 'instant' });
   currentView = view;
   viewTicket += 1;
   const position = NAV_VIEWS.indexOf(view);
@@ -152,6 +163,7 @@ function showView(view) {
     const ticket = viewTicket;
     Promise.resolve(views[view](container)).then(() => {
       if (ticket !== viewTicket) return;
+      if (again) content.scrollTo({ top: place, behavior: 'instant' });
       if (focused !== null) restoreFocus(container, focused);
       container.dataset.shown = view;
     });

@@ -1,7 +1,7 @@
 // The real program's window, by keyboard and mouse: the void confirmation declines on
 // Return and Escape and voids only by its accepting button, and a view drawn again keeps
-// the focus where the user was: on the theme or language button pressed, or on the
-// list's heading once the voided row's button is gone.
+// the focus where the user was: on the theme or language button pressed, or, once the
+// voided row's button is gone, on the next row's, with a long list kept where it was.
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A view's heading, at the top left of the view, as wide as its shortest text.
-const Box HEADING = {280, 35, 110, 30};
-
 // The view's heading and the line below it, in the page's language.
 bool same_heading(const Image& a, const Image& b) {
   for (int y = 30; y < 100; ++y)
@@ -35,6 +32,32 @@ bool ringed_left_of(const Image& frame, const Box& control, const Theme& theme =
   for (int x = control.x - 1; x >= control.x - 6; --x)
     if (near(frame.at(x, control.centre_y()), theme.accent, 12)) return true;
   return false;
+}
+
+// The void button that shows the focus ring, if one does.
+std::optional<Box> ringed_void_button(const Image& frame) {
+  for (const Box& button : void_buttons(frame))
+    if (ringed_left_of(frame, button)) return button;
+  return std::nullopt;
+}
+
+// The list's "+" button at the top right shows only while the list is at its top.
+bool list_at_top(const Image& frame) {
+  return near(frame.at(WIDTH - 100, 64), DEFAULT_THEME.accent, 12);
+}
+
+// Below the end of the list lies the bare page, where the card would be anywhere else.
+bool list_at_end(const Image& frame) {
+  return near(frame.at(WIDTH / 2, HEIGHT - 10), DEFAULT_THEME.background, 2);
+}
+
+// The rows' dates, top to bottom: the same pixels there mean the list has not moved. The
+// columns right of them may shift as the table fits a voided row's wider badge.
+bool same_rows(const Image& a, const Image& b) {
+  for (int y = 4; y < HEIGHT - 4; ++y)
+    for (int x = CONTENT_RING_X + 3; x < SIDEBAR_WIDTH + 200; ++x)
+      if (!near(a.at(x, y), b.at(x, y), 4)) return false;
+  return true;
 }
 
 class ChoiceWindow : public KeyboardWindow {
@@ -91,11 +114,20 @@ class ChoiceWindow : public KeyboardWindow {
     xdotool({"windowfocus", "--sync", std::to_string(*window_)});
     return true;
   }
+
+  // The accepting button is the second one: the focus shows there before Return.
+  void accept_by_keyboard(Window dialog) {
+    const Image before = capture_dialog(dialog);
+    key("Tab");
+    ASSERT_TRUE(wait_until([&] { return !(capture_dialog(dialog) == before); }, 30s))
+        << "Tab did not move the focus in the confirmation";
+    key("Return");
+  }
 };
 
 // A stray Return must not void: Return and Escape decline the confirmation, and only its
 // accepting button voids, reached by Tab or clicked. The list drawn again after a void
-// by keyboard has the focus on its heading, so Tab and Return open the form.
+// by keyboard has the focus on the next row's void button.
 TEST_F(ChoiceWindow, ReturnAndEscapeDeclineTheVoidConfirmationAndOnlyItsAcceptingButtonVoids) {
   ASSERT_NO_FATAL_FAILURE(unlock());
   size_t active = 2;
@@ -119,12 +151,7 @@ TEST_F(ChoiceWindow, ReturnAndEscapeDeclineTheVoidConfirmationAndOnlyItsAcceptin
     ASSERT_TRUE(dialog) << "no confirmation";
     const bool voids = answer == "Tab Return" || answer == "click";
     if (answer == "Tab Return") {
-      // The accepting button is the second one: the focus shows there before Return.
-      const Image before = capture_dialog(*dialog);
-      key("Tab");
-      ASSERT_TRUE(wait_until([&] { return !(capture_dialog(*dialog) == before); }, 30s))
-          << "Tab did not move the focus in the confirmation";
-      key("Return");
+      ASSERT_NO_FATAL_FAILURE(accept_by_keyboard(*dialog));
     } else if (answer == "click") {
       // Cancel and OK share the row below the text, OK on the right.
       const auto [width, height] = x_.size(*dialog);
@@ -141,16 +168,88 @@ TEST_F(ChoiceWindow, ReturnAndEscapeDeclineTheVoidConfirmationAndOnlyItsAcceptin
                          "voided-" + name))
         << "the accepted confirmation did not void";
     if (answer == "Tab Return") {
-      ASSERT_TRUE(wait_for([](const Image& f) { return ringed_left_of(f, HEADING); }, "heading"))
-          << "the list drawn again has no focus on its heading";
-      key("Tab");
-      key("Return");
-      ASSERT_TRUE(wait_for([](const Image& f) { return new_transaction_form(f, DEFAULT_THEME); },
-                           "form-after-void"))
-          << "Tab and Return after the void did not open the form from the list's header";
+      const auto next = wait_for([](const Image& f) { return ringed_void_button(f).has_value(); },
+                                 "next-void-button");
+      ASSERT_TRUE(next) << "the list drawn again has no focus on the other row's void button";
+      EXPECT_GT(ringed_void_button(*next)->y, button.y);
     }
   }
   ASSERT_NO_FATAL_FAILURE(open_list_afresh(0, "end"));
+}
+
+// More rows than the window shows, so that a row far down is reached only by scrolling.
+class LongListWindow : public ChoiceWindow {
+ protected:
+  int postings() const override { return 30; }
+
+  // Voids the row whose button has the focus in `before` by keyboard; the focus must
+  // move to the nearest void button below it, or above it when `above`, and the rows
+  // must stay where they were.
+  void void_focused_row(const Image& before, bool above, const std::string& name) {
+    const Box doomed = *ringed_void_button(before);
+    key("Return");
+    const auto dialog = wait_for_confirmation(name);
+    ASSERT_TRUE(dialog) << "no confirmation";
+    ASSERT_NO_FATAL_FAILURE(accept_by_keyboard(*dialog));
+    ASSERT_TRUE(wait_for_confirmation_closed()) << "the confirmation stayed open";
+    // The row's button gone from its place, and a ring on another.
+    const auto gone = [&](const Image& f) {
+      return std::ranges::none_of(void_buttons(f), [&](const Box& b) {
+        return b.y < doomed.bottom() && doomed.y < b.bottom();
+      });
+    };
+    const auto after =
+        wait_for([&](const Image& f) { return gone(f) && ringed_void_button(f).has_value(); },
+                 "long-list-voided-" + name);
+    ASSERT_TRUE(after) << "the list drawn again has no focus on a void button";
+    save_png(*after, "keyboard-long-list-voided-" + name);
+    EXPECT_TRUE(same_rows(before, *after)) << "the list moved";
+    const Box focused = *ringed_void_button(*after);
+    const auto between = [&](const Box& b) {
+      return above ? b.y > focused.y && b.y < doomed.y : b.y < focused.y && b.y > doomed.y;
+    };
+    EXPECT_TRUE(above ? focused.y < doomed.y : focused.y > doomed.y)
+        << "the focus went the wrong way";
+    EXPECT_TRUE(std::ranges::none_of(void_buttons(*after), between))
+        << "the focus passed over a nearer void button";
+  }
+};
+
+// A void by keyboard far down the list keeps the list where it was, its voided row in
+// sight, and hands the focus to the next row's void button; after the last row, to the
+// row above.
+TEST_F(LongListWindow, AVoidByKeyboardFarDownKeepsTheListWhereItWasAndFocusesTheNextButton) {
+  ASSERT_NO_FATAL_FAILURE(unlock());
+  click(ITEM_X, ITEM_Y[TRANSACTIONS]);
+  ASSERT_TRUE(wait_for(
+      [](const Image& f) { return item_active(f, TRANSACTIONS) && !void_buttons(f).empty(); },
+      "long-list"))
+      << "no list";
+  // From the transactions item, clicked: two items, the scroll area and the "+" button,
+  // then the void buttons row by row; the 25th of 30, known by the five below it at the
+  // list's end, and not by a ring that the Tabs still on their way will move on.
+  key("Tab", 4 + 25);
+  const auto far_down = wait_for(
+      [](const Image& f) {
+        const auto ringed = ringed_void_button(f);
+        return ringed && !list_at_top(f) && list_at_end(f) &&
+               std::ranges::count_if(void_buttons(f),
+                                     [&](const Box& b) { return b.y > ringed->y; }) == 5;
+      },
+      "long-list-row-25");
+  ASSERT_TRUE(far_down) << "Tab did not reach a void button far down the list";
+  ASSERT_NO_FATAL_FAILURE(void_focused_row(*far_down, false, "25"));
+
+  // On from the 26th to the last.
+  key("Tab", 4);
+  const auto last = wait_for(
+      [](const Image& f) {
+        const auto ringed = ringed_void_button(f);
+        return ringed && list_at_end(f) && ringed->y == void_buttons(f).back().y;
+      },
+      "long-list-row-30");
+  ASSERT_TRUE(last) << "Tab did not reach the last row's void button";
+  ASSERT_NO_FATAL_FAILURE(void_focused_row(*last, true, "30"));
 }
 
 // Choosing a theme or a language draws the settings again; the focus stays on the button

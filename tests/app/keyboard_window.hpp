@@ -1,6 +1,6 @@
 #pragma once
 
-// The real program's window over books with a password and two transactions, driven
+// The real program's window over books with a password and a few transactions, driven
 // from the keyboard and judged from its own pixels.
 
 #include <gtest/gtest.h>
@@ -51,14 +51,20 @@ inline bool content_ringed(const Image& frame, const Theme& theme = DEFAULT_THEM
 
 // ---- Processes -----------------------------------------------------------------
 
-// A password and two transactions, as an earlier run would have left them.
-inline void set_up_books(const TempDir& home) {
-  with_serve(home, [](const Invoke& invoke) {
+// A password and `postings` transactions, as an earlier run would have left them: the
+// same two first, then numbered ones, each dated a day earlier than the one before, so
+// that no two rows of a list look alike.
+inline void set_up_books(const TempDir& home, int postings = 2) {
+  with_serve(home, [&](const Invoke& invoke) {
     ASSERT_NO_FATAL_FAILURE(set_password(invoke));
     // Default chart: 2 银行存款, 5 信用卡, 8 工资收入, 10 餐饮支出.
     for (const auto& [memo, debit, credit] :
          {std::tuple{"工资", 2, 8}, std::tuple{"聚餐", 10, 5}}) {
       ASSERT_NO_FATAL_FAILURE(post_transaction(invoke, memo, debit, credit, "120"));
+    }
+    for (int i = 3; i <= postings; ++i) {
+      ASSERT_NO_FATAL_FAILURE(post_transaction(invoke, "第" + std::to_string(i) + "笔", 10, 5,
+                                               std::to_string(i), today(i)));
     }
   });
 }
@@ -67,8 +73,11 @@ inline void set_up_books(const TempDir& home) {
 
 class KeyboardWindow : public ProgramWindow {
  protected:
+  // How many transactions the books hold when the window opens.
+  virtual int postings() const { return 2; }
+
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(set_up_books(home_));
+    ASSERT_NO_FATAL_FAILURE(set_up_books(home_, postings()));
     ASSERT_NO_FATAL_FAILURE(open_window());
     // Without a window manager the keys go to the window under the pointer.
     xdotool({"mousemove", std::to_string(REST_X), std::to_string(REST_Y)});

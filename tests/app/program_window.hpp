@@ -82,10 +82,11 @@ inline std::vector<Box> void_buttons(const Image& frame) {
 // The password the books are set up with.
 inline const std::string PASSWORD = "20000101";
 
-inline std::string today() {
-  const std::time_t now = std::time(nullptr);
+// Today's local date, or the one `days` before it.
+inline std::string today(int days = 0) {
+  const std::time_t when = std::time(nullptr) - std::time_t(days) * 24 * 60 * 60;
   char text[11];
-  std::strftime(text, sizeof text, "%Y-%m-%d", std::localtime(&now));
+  std::strftime(text, sizeof text, "%Y-%m-%d", std::localtime(&when));
   return text;
 }
 
@@ -120,11 +121,11 @@ inline void set_password(const Invoke& invoke) {
               R"(","securityQuestion":"您母亲的名字是？","securityAnswer":"Alice"})");
 }
 
-// Today, the amount from the credited account to the debited one.
+// On the date, today unless given, the amount from the credited account to the debited one.
 inline void post_transaction(const Invoke& invoke, const std::string& memo, int debit, int credit,
-                             const std::string& amount) {
+                             const std::string& amount, const std::string& date = today()) {
   call_ok(invoke, "cmd_post_transaction",
-          R"({"date":")" + today() + R"(","memo":")" + memo + R"(","entries":[{"account_id":)" +
+          R"({"date":")" + date + R"(","memo":")" + memo + R"(","entries":[{"account_id":)" +
               std::to_string(debit) + R"(,"debit_amount":)" + amount +
               R"(,"credit_amount":0,"memo":null},{"account_id":)" + std::to_string(credit) +
               R"(,"debit_amount":0,"credit_amount":)" + amount + R"(,"memo":null}]})");

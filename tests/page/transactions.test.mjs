@@ -2,7 +2,7 @@
 // form's own checks, and over the real command layer for posting and voiding.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { loadDashboard, localDate, PASSWORD, postTransaction, recordCalls, screenshot, toastTexts, useServerAndBrowser, viewLocator, waitForView, withPage } from './support.mjs';
+import { loadDashboard, localDate, PASSWORD, postTransaction, recordCalls, screenshot, startServer, toastTexts, useServerAndBrowser, waitForView, withPage } from './support.mjs';
 
 const env = useServerAndBrowser();
 
@@ -203,6 +203,46 @@ async function openNativeForm(page) {
   await waitForView(page, '#entries-container');
 }
 
+// The scroll offsets of the window and of every element that is scrolled, whichever
+// scrolls; what holds the focus; and the transaction's row: its class, its status and
+// whether it lies wholly in sight.
+function listState(page, memo) {
+  return page.evaluate((memo) => {
+    const focused = document.activeElement;
+    const row = [...document.querySelectorAll('#view-container tbody tr')].find((tr) => tr.cells[1].textContent === memo);
+    const box = row.getBoundingClientRect();
+    const view = document.getElementById('content').getBoundingClientRect();
+    return {
+      offsets: [
+        ['window', window.scrollX, window.scrollY],
+        ...[...document.querySelectorAll('*')]
+          .filter((element) => element.scrollTop || element.scrollLeft)
+          .map((element) => [element.id || element.localName, element.scrollLeft, element.scrollTop]),
+      ],
+      focused: focused.matches('#view-container .page-header h2') ? 'heading' : (focused.dataset.transactionId ?? focused.localName),
+      row: [row.className, row.cells[3].textContent, box.top >= view.top && box.bottom <= view.bottom],
+    };
+  }, memo);
+}
+
+// Brings the transaction's row to the middle of the list, focuses its void button and
+// confirms by Return; answers the list's state before and once it has been drawn again.
+async function voidByKeyboard(page, txn) {
+  const button = `[data-transaction-id="${txn.id}"]`;
+  // A smooth scroll would show only some frames after the list is drawn again; an
+  // instant one shows by then.
+  await page.addStyleTag({ content: '#content { scroll-behavior: auto !important; }' });
+  await page.$eval(button, (element) => {
+    element.scrollIntoView({ block: 'center', behavior: 'instant' });
+    element.focus();
+  });
+  const before = await listState(page, txn.memo);
+  await page.keyboard.press('Enter');
+  // Only the list drawn again lacks the row's button.
+  await page.waitForFunction((selector) => document.querySelector('#view-container[data-shown]') !== null && document.querySelector(selector) === null, button);
+  return { before, after: await listState(page, txn.memo) };
+}
+
 describe('posting and voiding over the command layer', () => {
   let setUp = false;
   async function unlocked() {
@@ -385,27 +425,68 @@ describe('posting and voiding over the command layer', () => {
     });
   });
 
-  test('a void made by keyboard leaves the focus on the list\'s heading, one Tab before its "+" button', async () => {
+  test('the list or the form whose call fails shows the load-error block alone, not the error', async () => {
     await unlocked();
-    const doomed = await postTransaction(env.server, '键盘作废', 10, 1, 25);
-    await withPage(env.browser, { native: true }, async (page) => {
-      page.on('dialog', (dialog) => dialog.accept());
-      await page.goto(env.server.url);
-      await waitForView(page, '.stat-card');
-      await page.click('.nav-item:nth-child(3)');
-      await waitForView(page, '#new-transaction-btn');
-      await page.focus(`[data-transaction-id="${doomed.id}"]`);
-      await page.keyboard.press('Enter');
-      // Only the list drawn again shows the row voided.
-      await viewLocator(page, 'tbody tr.voided').filter({ hasText: '键盘作废' }).waitFor();
-      const focused = () =>
-        page.evaluate(() => {
-          const element = document.activeElement;
-          return element.matches('#view-container .page-header h2') ? element.textContent : element.localName;
-        });
-      assert.equal(await focused(), '交易记录');
-      await page.keyboard.press('Tab');
-      assert.equal(await page.evaluate(() => document.activeElement.id), 'new-transaction-btn');
-    });
+    for (const [view, cmd] of [
+      ['transactions', 'cmd_get_transactions'],
+      ['new-transaction', 'cmd_get_accounts'],
+    ]) {
+      await withPage(env.browser, { native: true }, async (page) => {
+        await page.route(`**/invoke/${cmd}`, (route) =>
+          route.fulfill({ status: 400, contentType: 'application/json', body: '"查询失败: disk I/O error"' }),
+        );
+        await page.goto(env.server.url);
+        await waitForView(page, '.stat-card');
+        await page.evaluate((name) => showView(name), view);
+        await waitForView(page, '.empty-state');
+        assert.equal(await page.innerHTML('#view-container'), '<div class="empty-state"><p>加载失败</p></div>', view);
+      });
+    }
+  });
+
+  test('a void by keyboard far down a long list keeps the list where it was and moves the focus to the nearest void button', async () => {
+    // Books of their own, so that the list holds these 30 postings alone.
+    const server = await startServer();
+    try {
+      await server.invoke('cmd_set_password', { password: PASSWORD });
+      // In list order, newest first.
+      const rows = [];
+      for (let i = 1; i <= 30; i++) rows.unshift(await postTransaction(server, `第${i}笔`, 10, 1, i));
+      await withPage(env.browser, { native: true }, async (page) => {
+        page.on('dialog', (dialog) => dialog.accept());
+        for (const { row, focus, onlyActive = false } of [
+          { row: 24, focus: 25 },
+          // None below: the nearest above.
+          { row: 29, focus: 28 },
+          // No void button left: the heading.
+          { row: 26, focus: 'heading', onlyActive: true },
+        ]) {
+          const doomed = rows[row];
+          if (onlyActive) {
+            for (const txn of await server.invoke('cmd_get_transactions')) {
+              if (!txn.is_voided && txn.id !== doomed.id) await server.invoke('cmd_void_transaction', { transactionId: txn.id });
+            }
+          }
+          if (onlyActive || row === 24) {
+            await page.goto(server.url);
+            await waitForView(page, '.stat-card');
+            await page.click('.nav-item:nth-child(3)');
+            await waitForView(page, '#new-transaction-btn');
+          }
+          const { before, after } = await voidByKeyboard(page, doomed);
+          assert.ok(before.offsets.some(([name, , top]) => name === 'content' && top > 0), 'the list is scrolled down');
+          assert.deepEqual(after, {
+            offsets: before.offsets,
+            focused: focus === 'heading' ? 'heading' : String(rows[focus].id),
+            row: ['voided', '已作废', true],
+          }, `row ${row}`);
+        }
+        // The heading sits one Tab before the header's "+" button.
+        await page.keyboard.press('Tab');
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'new-transaction-btn');
+      });
+    } finally {
+      await server.stop();
+    }
   });
 });
