@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "base/file_system.hpp"
+#include "base/environment.hpp"
 #include "base/identity.hpp"
 
 namespace tarnwick {

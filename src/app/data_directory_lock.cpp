@@ -28,15 +28,17 @@ std::vector<HeldFolder> held_folders;
 
 }  // namespace
 
-Status hold_data_directory(const std::filesystem::path& data_dir) {
+Status hold_data_directory(const std::filesystem::path& data_dir, const Status& created) {
+  const auto cannot_hold_for = [&](const std::string& cause) {
+    return fail("无法锁定数据目录：" + data_dir.string() + ": " + cause);
+  };
   const auto cannot_hold = [&](int error) {
-    return fail("无法锁定数据目录：" + data_dir.string() + ": " +
-                os_error_text(std::error_code(error, std::system_category())));
+    return cannot_hold_for(os_error_text(std::error_code(error, std::system_category())));
   };
   // The folder itself is locked, so a read-only one can be held too; its children (the web
   // engine's, a link handler's) do not inherit the lock.
   int fd = ::open(data_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return cannot_hold(errno);
+  if (fd < 0) return created ? cannot_hold(errno) : cannot_hold_for(created.error());
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
     const int error = errno;

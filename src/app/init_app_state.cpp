@@ -16,10 +16,10 @@
 namespace tarnwick {
 namespace {
 
-// The folder is private to the user; its parents are created as usual. A failure is
-// left for whatever reads or writes there next.
-void create_data_directory(const std::filesystem::path& dir) {
-  (void)create_folder(dir, 0700, 0777);
+// The folder is private to the user; its parents are created as usual. A failure stops
+// nothing by itself, since the folder may be there anyway: the lock's open tells.
+Status create_data_directory(const std::filesystem::path& dir) {
+  return create_folder(dir, 0700, 0777);
 }
 
 // A crash of an earlier run may have left a key file's temporary copy, or a committed
@@ -83,8 +83,8 @@ Database open_database_file(const std::string& db_path, const std::string& key_t
 
 AppState init_app_state() {
   std::filesystem::path data_dir = data_directory();
-  create_data_directory(data_dir);
-  if (auto held = hold_data_directory(data_dir); !held) stop_program(held.error());
+  const Status created = create_data_directory(data_dir);
+  if (auto held = hold_data_directory(data_dir, created); !held) stop_program(held.error());
   clear_up_after_a_crash(data_dir);
   std::string db_path = database_path(data_dir);
   std::filesystem::path key_path = data_dir / DB_KEY_FILE;

@@ -23,14 +23,6 @@ Result<bool> entry_exists(const std::filesystem::path& path) {
   return fail(last_os_error_text());
 }
 
-std::optional<std::filesystem::path> absolute_folder_from_environment(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  std::filesystem::path path(value);
-  if (!path.is_absolute()) return std::nullopt;
-  return path;
-}
-
 Fd::~Fd() {
   if (fd_ >= 0) ::close(fd_);
 }

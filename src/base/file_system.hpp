@@ -23,10 +23,6 @@ namespace tarnwick {
 // that cannot be looked at may well be there.
 Result<bool> entry_exists(const std::filesystem::path& path);
 
-// The folder an environment variable names; a missing, empty or relative value counts
-// as unset, as the XDG base-directory rules ask.
-std::optional<std::filesystem::path> absolute_folder_from_environment(const char* name);
-
 // A file descriptor that closes itself.
 class Fd {
  public:

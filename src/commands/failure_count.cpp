@@ -8,6 +8,7 @@
 
 #include "base/clock.hpp"
 #include "base/file_system.hpp"
+#include "base/os_error.hpp"
 #include "commands/key_file_ops.hpp"
 
 namespace tarnwick {
@@ -22,9 +23,14 @@ timespec as_timespec(system_clock::time_point time) {
                   static_cast<long>((since_epoch - seconds).count())};
 }
 
-bool refusal_in_force(const std::filesystem::path& count_file) {
+// Whether the refusal still holds by the count file's time. A time that cannot be read is
+// answered as the file's error, still refusing: waiting would not mend it. A file gone since
+// its count was read is refused that way too, since five failures were read.
+Result<bool> refusal_in_force(const std::filesystem::path& count_file) {
   struct stat info;
-  if (::stat(count_file.c_str(), &info) != 0) return true;
+  if (::stat(count_file.c_str(), &info) != 0) {
+    return fail("读取文件失败: " + count_file.string() + ": " + last_os_error_text());
+  }
   auto last_failure = system_clock::time_point(std::chrono::duration_cast<system_clock::duration>(
       std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
   auto now = clock().now();
@@ -44,7 +50,7 @@ std::string too_many_attempts() {
 
 Status refuse_while_blocked(const std::filesystem::path& count_file) {
   if (TRY(read_failed_attempts(count_file)) >= MAX_FAILED_ATTEMPTS &&
-      refusal_in_force(count_file)) {
+      TRY(refusal_in_force(count_file))) {
     return fail(too_many_attempts());
   }
   return {};

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "base/environment.hpp"
 #include "base/file_system.hpp"
 #include "base/identity.hpp"
 #include "base/os_error.hpp"

@@ -96,8 +96,6 @@ void remove_migration_copy(const std::string& path) {
 
 Status export_encrypted_copy(const std::string& path, std::string_view key) {
   const std::string copy_path = migration_copy_path(path);
-  remove_migration_copy(path);
-
   auto conn = Connection::open(path);
   if (!conn) return fail("打开待迁移库失败: " + conn.error());
   auto exported = conn->execute_batch("ATTACH DATABASE " + single_quoted(copy_path) +
@@ -115,6 +113,7 @@ Status put_copy_in_place(const std::string& path) {
 }
 
 Status migrate_to_encrypted(const std::string& path, std::string_view key) {
+  remove_migration_copy(path);
   TRY(export_encrypted_copy(path, key));
   return put_copy_in_place(path);
 }

@@ -29,10 +29,11 @@ Result<bool> is_plaintext_database(const std::string& path);
 // without a key. An error, "{path}: {cause}", when that cannot be told.
 enum class BooksFile { missing, plaintext, encrypted };
 Result<BooksFile> probe_books_file(const std::string& path);
-// Encrypts a plaintext database in place through the copy path + ".enc".
+// Encrypts a plaintext database in place through the copy path + ".enc"; a copy left from
+// an earlier migration goes first.
 Status migrate_to_encrypted(const std::string& path, std::string_view key);
-// The migration's two halves: the encrypted copy made at the copy path, any earlier one
-// removed first; then the copy renamed over the file.
+// The migration's two halves: the encrypted copy made at the copy path, where its caller
+// has removed any earlier one; then the copy renamed over the file.
 std::string migration_copy_path(const std::string& path);
 // Removes the copy, ignoring every failure (a missing copy included).
 void remove_migration_copy(const std::string& path);

@@ -127,6 +127,10 @@ INSTANTIATE_TEST_SUITE_P(
                  BOOKS_UNREADABLE},
         StopCase{"books_probed", Before::set_up, "tarnwick.db", "openat", "EIO", EIO_CAUSE,
                  BOOKS_UNREADABLE},
+        // The lock's open then fails only because the folder is missing: the creation's
+        // cause is the one that says why.
+        StopCase{"folder_not_created_on_a_first_run", Before::nothing, "", "mkdir", "EIO",
+                 EIO_CAUSE, LOCK_FAILED},
         StopCase{"journal_on_a_first_run", Before::nothing, ".tnk_journal", "openat", "EIO",
                  EIO_CAUSE,
                  "无法确定数据库密钥是否存在：读取密钥文件失败: PATH: CAUSE（请勿删除数据目录）"}),
