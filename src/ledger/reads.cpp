@@ -1,6 +1,7 @@
 #include "ledger/reads.hpp"
 
 #include <string>
+#include <string_view>
 
 #include "ledger/rows.hpp"
 
@@ -9,6 +10,21 @@ namespace {
 
 constexpr const char* TRANSACTION_COLUMNS =
     "SELECT id, date, memo, is_voided, created_at FROM transactions";
+
+// Every row of the query that converts, in order; a failing step fails the list with the
+// list's own words in front of the engine's.
+template <class Record>
+Result<std::vector<Record>> all_rows(Statement& query,
+                                     Result<std::optional<Record>> (*next)(Statement&),
+                                     std::string_view failure) {
+  std::vector<Record> rows;
+  for (;;) {
+    auto row = next(query);
+    if (!row) return fail(std::string(failure) + row.error());
+    if (!*row) return rows;
+    rows.push_back(std::move(**row));
+  }
+}
 
 Result<Transaction> read_transaction(Connection& conn, std::int64_t id) {
   auto query = TRY(conn.prepare(std::string(TRANSACTION_COLUMNS) + " WHERE id = ?1"));
@@ -23,13 +39,7 @@ Result<std::vector<Account>> list_accounts(Connection& conn) {
   auto query = conn.prepare(
       "SELECT id, code, name, type, parent_id, is_active, created_at FROM accounts ORDER BY code");
   if (!query) return fail("准备查询账户失败: " + query.error());
-  std::vector<Account> accounts;
-  for (;;) {
-    auto account = next_account_row(*query);
-    if (!account) return fail("查询账户失败: " + account.error());
-    if (!*account) return accounts;
-    accounts.push_back(std::move(**account));
-  }
+  return all_rows(*query, next_account_row, "查询账户失败: ");
 }
 
 Result<Transaction> get_transaction(Connection& conn, std::int64_t id) {
@@ -55,13 +65,7 @@ Result<std::vector<Transaction>> list_transactions(Connection& conn,
   if (limit) {
     if (auto bound = query->bind(1, *limit); !bound) return fail("准备查询失败: " + bound.error());
   }
-  std::vector<Transaction> transactions;
-  for (;;) {
-    auto transaction = next_transaction_row(*query);
-    if (!transaction) return fail("查询失败: " + transaction.error());
-    if (!*transaction) break;
-    transactions.push_back(std::move(**transaction));
-  }
+  auto transactions = TRY(all_rows(*query, next_transaction_row, "查询失败: "));
   for (Transaction& transaction : transactions) {
     transaction.entries = TRY(list_transaction_entries(conn, transaction.id));
   }
@@ -80,13 +84,7 @@ Result<std::vector<Entry>> list_transaction_entries(Connection& conn, std::int64
   if (auto bound = query->bind(1, transaction_id); !bound) {
     return fail("准备查询失败: " + bound.error());
   }
-  std::vector<Entry> entries;
-  for (;;) {
-    auto entry = next_entry_row(*query);
-    if (!entry) return fail("查询失败: " + entry.error());
-    if (!*entry) return entries;
-    entries.push_back(std::move(**entry));
-  }
+  return all_rows(*query, next_entry_row, "查询失败: ");
 }
 
 }  // namespace tarnwick
