@@ -30,9 +30,7 @@ TEST_F(InstitutionCommands, CountriesAreTheSeededCodesInAscendingOrder) {
 // A view before the table whose rows of one country fail to read, as rows
 // behind a page that cannot be read do.
 TEST_F(InstitutionCommands, ACountryListWhoseReadFailsIsAnError) {
-  sql_execute(
-      "CREATE TEMP VIEW institutions AS SELECT * FROM main.institutions WHERE CASE WHEN country "
-      "= 'GB' THEN abs(-9223372036854775807 - 1) ELSE 1 END");
+  sql_execute(failing_rows_view("institutions", "country = 'GB'"));
   EXPECT_EQ(call("cmd_get_countries"), failure("查询失败: integer overflow"));
   sql_execute("DROP VIEW temp.institutions");
   EXPECT_TRUE(call("cmd_get_countries").ok);

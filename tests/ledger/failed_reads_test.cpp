@@ -15,12 +15,10 @@
 namespace tarnwick {
 namespace {
 
-// The engine's message for the failing row below.
+// The engine's message for a row of `failing_rows_view`.
 constexpr const char* ROW_FAILURE = "integer overflow";
 
-// Puts a view before the table (temporary names come first) whose rows fail to read
-// where the condition holds: the statement prepares, and a later step fails, as it does
-// when a page cannot be read.
+// The table whose rows fail to read where the condition holds.
 struct FailingRows {
   std::string table;
   std::string condition;
@@ -96,9 +94,7 @@ TEST_F(FailedReads, AStepThatFailsFailsTheOperationWithItsPrefix) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    execute(conn(), "CREATE TEMP VIEW " + c.failing.table + " AS SELECT * FROM main." +
-                        c.failing.table + " WHERE CASE WHEN " + c.failing.condition +
-                        " THEN abs(-9223372036854775807 - 1) ELSE 1 END");
+    execute(conn(), failing_rows_view(c.failing.table, c.failing.condition));
     EXPECT_EQ(c.read(conn()), c.prefix + std::string(ROW_FAILURE));
     execute(conn(), "DROP VIEW temp." + c.failing.table);
     EXPECT_EQ(c.read(conn()), "success");

@@ -19,6 +19,15 @@ inline std::string query_value(tarnwick::Connection& conn, const std::string& sq
   return std::string(stmt->column_text(0));
 }
 
+// A view put before the table (temporary names come first) whose rows fail to read where
+// the condition holds, with the engine's "integer overflow": the statement prepares, and a
+// later step fails, as it does on a page that cannot be read. Dropped with
+// "DROP VIEW temp.{table}".
+inline std::string failing_rows_view(const std::string& table, const std::string& condition) {
+  return "CREATE TEMP VIEW " + table + " AS SELECT * FROM main." + table + " WHERE CASE WHEN " +
+         condition + " THEN abs(-9223372036854775807 - 1) ELSE 1 END";
+}
+
 inline void execute(tarnwick::Connection& conn, const std::string& sql) {
   auto done = conn.execute_batch(sql);
   ASSERT_TRUE(done.has_value()) << sql << ": " << done.error();
