@@ -98,8 +98,12 @@ Result<Transaction> post_transaction(Connection& conn, const std::string& date,
 }
 
 Result<Transaction> void_transaction(Connection& conn, std::int64_t id) {
+  // Committed only with the read that answers it, so a void that fails changes nothing.
+  auto writing = TRY(DatabaseTransaction::begin(conn));
   if (auto voided = set_voided(conn, id); !voided) return fail("作废交易失败: " + voided.error());
-  return get_transaction(conn, id);
+  Transaction voided = TRY(get_transaction(conn, id));
+  TRY(writing.commit());
+  return voided;
 }
 
 }  // namespace tarnwick

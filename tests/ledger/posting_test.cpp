@@ -195,6 +195,26 @@ TEST_F(Posting, VoidingReportsAnUpdateThatFails) {
   EXPECT_EQ(query_value(conn(), "SELECT is_voided FROM transactions"), "0");
 }
 
+// The void answers the transaction it re-reads: when that read fails, the flag is not set.
+TEST_F(Posting, AVoidWhoseRereadFailsLeavesTheTransactionActive) {
+  const std::int64_t id = post("2025-01-01", {debit(1, 5), credit(2, 5)});
+  execute(conn(), failing_rows_view("entries", "1"));
+  auto voided = void_transaction(conn(), id);
+  ASSERT_FALSE(voided.has_value());
+  EXPECT_EQ(voided.error(), "查询失败: integer overflow");
+  execute(conn(), "DROP VIEW temp.entries");
+  EXPECT_EQ(query_value(conn(), "SELECT is_voided FROM transactions"), "0");
+  EXPECT_TRUE(void_transaction(conn(), id).has_value());
+}
+
+TEST_F(Posting, ReportsAVoidThatCannotBegin) {
+  const std::int64_t id = post("2025-01-01", {debit(1, 5), credit(2, 5)});
+  execute(conn(), "BEGIN");
+  auto voided = void_transaction(conn(), id);
+  ASSERT_FALSE(voided.has_value());
+  EXPECT_EQ(voided.error(), "开始数据库事务失败: cannot start a transaction within a transaction");
+}
+
 TEST(PostingOnFile, KeepsACommittedPostingAndNothingOfAFailedOne) {
   TempDir dir;
   const std::string path = dir.file("tarnwick.db");

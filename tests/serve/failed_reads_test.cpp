@@ -11,9 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/clock.hpp"
-#include "ledger/dates.hpp"
-#include "password_books.hpp"
+#include "busy_books.hpp"
 
 namespace tarnwick {
 namespace {
@@ -42,46 +40,9 @@ const std::vector<ReadCommand>& read_commands() {
 
 using Answer = std::pair<int, std::string>;
 
-class FailedReads : public PasswordBooks {
+class FailedReads : public BusyBooks {
  protected:
-  // Books of a few hundred postings over nested accounts of every type, some voided,
-  // some dated today so that the month's figures move.
-  void SetUp() override {
-    prepare(Before::set_up);
-    auto books = open_encrypted(db_path(), key_text_of(KNOWN_MASTER_KEY));
-    ASSERT_TRUE(books.has_value()) << books.error();
-    auto conn = books->conn.lock();
-    ASSERT_TRUE(conn.has_value());
-    Connection& c = **conn;
-    ASSERT_TRUE(c.execute_batch("PRAGMA synchronous = OFF;"
-                                "INSERT INTO accounts (code, name, type, parent_id) VALUES "
-                                "('1001', 'Wallet', 'asset', 1);"
-                                "INSERT INTO accounts (code, name, type, parent_id) VALUES "
-                                "('100101', 'Coins', 'asset', last_insert_rowid());"
-                                "INSERT INTO accounts (code, name, type, parent_id) VALUES "
-                                "('5001', 'Lunch', 'expense', 10);")
-                    .has_value());
-    const std::int64_t coins = c.last_insert_rowid() - 1;
-    const std::int64_t lunch = c.last_insert_rowid();
-    const std::string today = format_date(clock().today());
-    const std::vector<std::pair<std::int64_t, std::int64_t>> pairs = {
-        {coins, 8}, {lunch, 5}, {2, 7}, {11, 1}, {coins, 4}};
-    for (int i = 0; i < POSTINGS; ++i) {
-      const auto [debited, credited] = pairs[i % pairs.size()];
-      const std::string date = i % 3 == 0 ? today : "2025-0" + std::to_string(1 + i % 9) + "-15";
-      auto posted = post_transaction(
-          c, date, "posting " + std::to_string(i),
-          {{debited, 10.0 + i, 0.0, std::nullopt}, {credited, 0.0, 10.0 + i, std::nullopt}});
-      ASSERT_TRUE(posted.has_value()) << posted.error();
-      if (i % 10 == 0) {
-        ASSERT_TRUE(void_transaction(c, posted->id).has_value());
-      }
-    }
-  }
-
-  void unlock(Bridge& bridge) {
-    ASSERT_TRUE(bridge.succeeds("cmd_unlock", {{"password", KNOWN_PASSWORD}}));
-  }
+  int postings() const override { return POSTINGS; }
 
   std::map<std::string, Answer> answers(Bridge& bridge) {
     std::map<std::string, Answer> out;
@@ -100,18 +61,6 @@ class FailedReads : public PasswordBooks {
       EXPECT_EQ(answer, clean);
     }
   }
-
-  // A write by another connection makes the bridge read the books afresh at its next
-  // command, instead of from the pages it keeps from the last one.
-  void change_the_file() {
-    auto books = open_encrypted(db_path(), key_text_of(KNOWN_MASTER_KEY));
-    ASSERT_TRUE(books.has_value()) << books.error();
-    ASSERT_TRUE((*books->conn.lock())
-                    ->execute_batch("PRAGMA user_version = " + std::to_string(++changes_))
-                    .has_value());
-  }
-
-  int changes_ = 0;
 };
 
 TEST_F(FailedReads, AnIoErrorAtAnyReadFailsTheCommandOrLeavesItsAnswerWhole) {
@@ -126,9 +75,7 @@ TEST_F(FailedReads, AnIoErrorAtAnyReadFailsTheCommandOrLeavesItsAnswerWhole) {
     for (int k = 1;; ++k) {
       SCOPED_TRACE("pread64 #" + std::to_string(k));
       change_the_file();
-      write_bytes(log(), "");
-      bridge.trace({"-o", log(), "-P", db_path(), "-e", "trace=pread64,pwrite64", "-e",
-                    "inject=pread64:error=EIO:when=" + std::to_string(k)});
+      fail_reads(bridge, std::to_string(k));
       auto answer = bridge.call(command.name, command.args);
       bridge.untrace();
       ASSERT_TRUE(answer) << "the bridge died";
