@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/books_messages.hpp"
 #include "app/data_directory.hpp"
 #include "app/data_directory_lock.hpp"
 #include "base/file_system.hpp"
@@ -41,7 +42,7 @@ Database open_first_run_database() {
 }
 
 [[noreturn]] void stop_on_unreadable_key(const std::string& cause) {
-  stop_program("数据库密钥存在但无法读取：" + cause + "（请勿删除数据目录）");
+  stop_program(unreadable_key_message(cause));
 }
 
 // Whether there is a key: a key that cannot be looked at may well be there, and books in
@@ -61,19 +62,19 @@ std::string read_database_key_text(const std::filesystem::path& key_path) {
   // A key file from before protection existed is stored protected from now on.
   if (!key_file->is_protected) (void)write_key_file(key_path, key_file->content);
   std::string key_text = database_key_text_in(text_of(key_file->content));
-  if (key_text.empty()) stop_program("数据库密钥文件为空：" + key_path.string());
+  if (key_text.empty()) stop_program(empty_key_message(key_path));
   return key_text;
 }
 
 Database open_database_file(const std::string& db_path, const std::string& key_text) {
   auto books = probe_books_file(db_path);
-  if (!books) stop_program("无法读取数据库文件：" + books.error());
+  if (!books) stop_program(unreadable_books_message(books.error()));
   if (*books == BooksFile::plaintext) {
     auto migrated = migrate_to_encrypted(db_path, key_text);
     if (!migrated) stop_program("明文库加密迁移失败：" + migrated.error());
   }
   auto db = open_encrypted(db_path, key_text);
-  if (!db) stop_program("无法打开加密数据库（密钥不匹配或数据库损坏）: " + db.error());
+  if (!db) stop_program(unopenable_books_message(db.error()));
   // A copy that a set-up cut short left beside the books has served once they are here.
   remove_migration_copy(db_path);
   return std::move(*db);

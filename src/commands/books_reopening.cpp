@@ -1,5 +1,8 @@
 #include "commands/books_reopening.hpp"
 
+#include <string>
+
+#include "app/books_messages.hpp"
 #include "app/data_directory.hpp"
 #include "crypto/key_files.hpp"
 #include "crypto/protected_key_file.hpp"
@@ -7,15 +10,21 @@
 
 namespace tarnwick {
 
-void reopen_books_whose_cipher_failed(const std::filesystem::path& data_dir, Connection& conn) {
-  if (!conn.on_file() || !conn.cipher_failed()) return;
-  auto key_file = read_key_file(data_dir / DB_KEY_FILE);
-  if (!key_file) return;
-  auto books =
-      open_encrypted(database_path(data_dir), database_key_text_in(text_of(key_file->content)));
-  if (!books) return;
-  auto fresh = books->conn.lock();
-  if (fresh) conn = std::move(**fresh);
+Status reopen_books_whose_cipher_failed(const std::filesystem::path& data_dir, Connection& conn) {
+  if (!conn.on_file() || !conn.cipher_failed()) return {};
+  const std::filesystem::path key_path = data_dir / DB_KEY_FILE;
+  auto key_file = read_key_file(key_path);
+  if (!key_file) return fail(unreadable_key_message(key_file.error()));
+  const std::string key_text = database_key_text_in(text_of(key_file->content));
+  if (key_text.empty()) return fail(empty_key_message(key_path));
+  const std::string db_path = database_path(data_dir);
+  if (auto books = probe_books_file(db_path); !books) {
+    return fail(unreadable_books_message(books.error()));
+  }
+  auto books = open_existing_encrypted(db_path, key_text);
+  if (!books) return fail(unopenable_books_message(books.error()));
+  conn = std::move(*books->conn.lock_or_stop("Database Mutex poisoned"));
+  return {};
 }
 
 }  // namespace tarnwick

@@ -20,17 +20,16 @@ Status require_unlocked(AppState& app);
 Result<ConnectionGuard> lock_database(Database& db);
 
 // Runs `body` with the connection inside the data-command frame: state lock, lock
-// check, database lock; released in reverse once the body's result is complete. A body
-// that failed on a page it could not read leaves books opened afresh for the next command.
+// check, database lock; released in reverse once the body's result is complete. Books
+// whose cipher failed at an earlier command are opened afresh before the body runs.
 template <class Body>
 auto run_data_command(AppStateLock& state, Body&& body)
     -> decltype(std::forward<Body>(body)(std::declval<Connection&>())) {
   auto app = TRY(lock_app_state(state));
   TRY(require_unlocked(*app));
   auto conn = TRY(lock_database(app->db));
-  auto result = std::forward<Body>(body)(*conn);
-  if (!result) reopen_books_whose_cipher_failed(app->data_dir, *conn);
-  return result;
+  TRY(reopen_books_whose_cipher_failed(app->data_dir, *conn));
+  return std::forward<Body>(body)(*conn);
 }
 
 }  // namespace tarnwick

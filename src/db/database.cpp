@@ -58,20 +58,30 @@ Result<Database> make_database(Connection conn) {
   return db;
 }
 
+Status set_key(Connection& conn, std::string_view key) {
+  TRY(conn.execute_batch("PRAGMA key = " + quoted_raw_key(key) + ";"));
+  return check_key(conn);
+}
+
 }  // namespace
 
 Result<Database> open_encrypted(const std::string& path, std::string_view key) {
   auto conn = TRY(Connection::open(path));
-  TRY(conn.execute_batch("PRAGMA key = " + quoted_raw_key(key) + ";"));
-  TRY(check_key(conn));
+  TRY(set_key(conn, key));
   return make_database(std::move(conn));
+}
+
+Result<Database> open_existing_encrypted(const std::string& path, std::string_view key) {
+  auto conn = TRY(Connection::open_existing(path));
+  TRY(set_key(conn, key));
+  return Database{Guarded<Connection>(std::move(conn))};
 }
 
 Result<Database> open_in_memory() { return make_database(TRY(Connection::open(":memory:"))); }
 
 Result<bool> is_plaintext_database(const std::string& path) {
   TRY(check_readable_file(path));
-  auto conn = TRY(Connection::open(path));
+  auto conn = TRY(Connection::open_existing(path));
   auto checked = check_key(conn);
   if (checked) return true;
   if (conn.last_error_is_not_a_database()) return false;

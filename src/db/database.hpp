@@ -18,6 +18,9 @@ struct Database {
 // Opens (or creates) the encrypted file with the 64-digit database key text as a raw
 // key, checks the key and makes sure of the schema. Errors are the engine's messages.
 Result<Database> open_encrypted(const std::string& path, std::string_view key);
+// Opens encrypted books that are already there and checks the key; nothing is created or
+// written, so a file that has gone, or holds no books, is never made into new books.
+Result<Database> open_existing_encrypted(const std::string& path, std::string_view key);
 // The unkeyed in-memory database used until the first password is set.
 Result<Database> open_in_memory();
 // Whether the file reads as SQLite without a key. Callers ask only about existing files.

@@ -11,14 +11,22 @@ void Connection::Close::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 void Statement::Finalize::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
 
 Result<Connection> Connection::open(const std::string& path) {
-  if (auto nul = path.find('\0'); nul != std::string::npos) {
-    return fail("nul byte found in provided data at position: " + std::to_string(nul));
-  }
   constexpr int FLAGS =
       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
   static_assert(FLAGS == 0x8046);
+  return open_with(path, FLAGS);
+}
+
+Result<Connection> Connection::open_existing(const std::string& path) {
+  return open_with(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
+}
+
+Result<Connection> Connection::open_with(const std::string& path, int flags) {
+  if (auto nul = path.find('\0'); nul != std::string::npos) {
+    return fail("nul byte found in provided data at position: " + std::to_string(nul));
+  }
   sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &raw, FLAGS, nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
   Connection conn(raw);
   if (rc != SQLITE_OK) {
     return fail(raw != nullptr ? conn.error_message() : std::string(sqlite3_errstr(rc)));

@@ -23,6 +23,8 @@ class Connection {
   // Opens with the program's connection settings: read-write, create, URI names,
   // no engine-side mutex (SQLITE_OPEN_READWRITE | CREATE | URI | NOMUTEX = 0x8046).
   static Result<Connection> open(const std::string& path);
+  // The same, but for a file that must already be there: none is created in its place.
+  static Result<Connection> open_existing(const std::string& path);
 
   Connection(Connection&&) noexcept = default;
   Connection& operator=(Connection&&) noexcept = default;
@@ -46,6 +48,7 @@ class Connection {
     void operator()(sqlite3* db) const;
   };
   explicit Connection(sqlite3* db) : db_(db) {}
+  static Result<Connection> open_with(const std::string& path, int flags);
   std::unique_ptr<sqlite3, Close> db_;
 };
 

@@ -98,6 +98,33 @@ TEST(OpenEncrypted, RefusesAPathHoldingAZeroCharacter) {
   EXPECT_EQ(opened.error(), "nul byte found in provided data at position: 1");
 }
 
+// Books that are there open as they are; a file that is gone is not made, and an empty
+// one is given no schema.
+TEST(OpenExistingEncrypted, OpensOnlyWhatIsThereAndWritesNothing) {
+  TempDir dir;
+  const std::string path = dir.file("tarnwick.db");
+  ASSERT_TRUE(open_encrypted(path, TEST_KEY).has_value());
+  const std::string before = read_bytes(path);
+  auto books = open_existing_encrypted(path, TEST_KEY);
+  ASSERT_TRUE(books.has_value()) << books.error();
+  EXPECT_EQ(query_value(*books->conn.lock().value(), "SELECT count(*) FROM accounts"), "15");
+  EXPECT_EQ(read_bytes(path), before);
+
+  const std::string gone = dir.file("gone.db");
+  auto missing = open_existing_encrypted(gone, TEST_KEY);
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error(), "unable to open database file");
+  EXPECT_FALSE(std::filesystem::exists(gone));
+
+  const std::string empty = dir.file("empty.db");
+  write_bytes(empty, "");
+  auto unschemed = open_existing_encrypted(empty, TEST_KEY);
+  ASSERT_TRUE(unschemed.has_value()) << unschemed.error();
+  EXPECT_EQ(query_value(*unschemed->conn.lock().value(), "SELECT count(*) FROM accounts"),
+            "error: no such table: accounts");
+  EXPECT_EQ(read_bytes(empty), "");
+}
+
 TEST(OpenInMemory, HoldsTheSchemaAndSeedWithoutAFile) {
   auto db = open_in_memory();
   ASSERT_TRUE(db.has_value());

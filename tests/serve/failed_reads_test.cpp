@@ -93,6 +93,74 @@ TEST_F(FailedReads, AnIoErrorAtAnyReadFailsTheCommandOrLeavesItsAnswerWhole) {
   EXPECT_EQ(answers(bridge), clean);
 }
 
+// A fault that lasts: every command fails while it lasts, never with the cipher's "out of
+// memory", and the first command once it has passed answers exactly as before. From the
+// 1st read on, the first read of each command fails, outside the cipher, and the connection
+// stays sound; from the 3rd, a page fails to read, and the next command finds the books
+// unreadable when it opens them again, in the words of a start that cannot read them.
+TEST_F(FailedReads, AFaultThatLastsFailsEachCommandAndTheFirstOneAfterItAnswersWhole) {
+  Bridge bridge;
+  unlock(bridge);
+  const auto clean = answers(bridge);
+  const std::string unreadable = "\"无法读取数据库文件：" + db_path() + ": ";
+  for (const auto& [from, second_begins] :
+       {std::pair<const char*, std::string>{"1+", "\""}, {"3+", unreadable}}) {
+    for (const ReadCommand& command : read_commands()) {
+      SCOPED_TRACE(std::string(command.name) + ", every pread64 from #" + from);
+      change_the_file();
+      fail_reads(bridge, from);
+      auto first = bridge.call(command.name, command.args);
+      auto second = bridge.call(command.name, command.args);
+      bridge.untrace();
+      ASSERT_TRUE(first && second) << "the bridge died";
+      EXPECT_TRUE(injected());
+      EXPECT_EQ(first->first, 400) << first->second;
+      EXPECT_EQ(second->first, 400) << second->second;
+      EXPECT_TRUE(second->second.starts_with(second_begins)) << second->second;
+      for (const auto& [status, text] : {*first, *second}) {
+        EXPECT_EQ(text.find("out of memory"), std::string::npos) << text;
+      }
+      EXPECT_EQ(bridge.call(command.name, command.args), clean.at(command.name));
+    }
+  }
+}
+
+// Books moved away while the program runs, then a read of them that fails: no new books
+// are made in their place, and every command fails until they are back, when the commands
+// answer from them as before.
+TEST_F(FailedReads, BooksMovedAwayAreNotMadeAnewWhenAReadOfThemFails) {
+  Bridge bridge;
+  unlock(bridge);
+  const auto clean = answers(bridge);
+  change_the_file();
+  const fs::path away = dir().parent_path() / "away.db";
+  fs::rename(db_path(), away);
+  // The first read, of the change counter, lies outside the cipher: a page read must fail.
+  fail_reads(bridge, "2+", away);
+  auto failed = bridge.call("cmd_get_transactions");
+  bridge.untrace();
+  ASSERT_TRUE(failed) << "the bridge died";
+  EXPECT_TRUE(injected());
+  EXPECT_EQ(failed->first, 400) << failed->second;
+
+  const Answer cannot_open{
+      400,
+      nlohmann::json("无法打开加密数据库（密钥不匹配或数据库损坏）: unable to open database file")
+          .dump()};
+  for (const auto& [name, answer] : answers(bridge)) EXPECT_EQ(answer, cannot_open) << name;
+  EXPECT_EQ(bridge.call("cmd_post_transaction",
+                        {{"date", "2026-01-01"},
+                         {"memo", "lost"},
+                         {"entries",
+                          {{{"account_id", 2}, {"debit_amount", 1}, {"credit_amount", 0}},
+                           {{"account_id", 7}, {"debit_amount", 0}, {"credit_amount", 1}}}}}),
+            cannot_open);
+  EXPECT_FALSE(fs::exists(db_path()));
+
+  fs::rename(away, db_path());
+  EXPECT_EQ(answers(bridge), clean);
+}
+
 TEST_F(FailedReads, APageThatFailsItsCheckFailsTheCommandsThatReadIt) {
   std::map<std::string, Answer> clean;
   {
