@@ -88,7 +88,7 @@ class ChoiceWindow : public KeyboardWindow {
   // of it agree; it then has the keyboard.
   std::optional<Window> wait_for_confirmation(const std::string& name) {
     std::optional<Image> last;
-    for (auto waited = 0ms; waited < 30s; waited += 100ms) {
+    for (auto waited = 0ms; waited < HANG_GUARD; waited += 100ms) {
       std::this_thread::sleep_for(100ms);
       const auto dialog = x_.find_transient_for(*window_);
       if (!dialog) continue;
@@ -110,7 +110,7 @@ class ChoiceWindow : public KeyboardWindow {
   // Without a window manager nothing hands the keyboard back to the window once its
   // dialog has gone.
   bool wait_for_confirmation_closed() {
-    if (!wait_until([&] { return !x_.find_transient_for(*window_); }, 30s)) return false;
+    if (!wait_until([&] { return !x_.find_transient_for(*window_); }, HANG_GUARD)) return false;
     xdotool({"windowfocus", "--sync", std::to_string(*window_)});
     return true;
   }
@@ -119,7 +119,7 @@ class ChoiceWindow : public KeyboardWindow {
   void accept_by_keyboard(Window dialog) {
     const Image before = capture_dialog(dialog);
     key("Tab");
-    ASSERT_TRUE(wait_until([&] { return !(capture_dialog(dialog) == before); }, 30s))
+    ASSERT_TRUE(wait_until([&] { return !(capture_dialog(dialog) == before); }, HANG_GUARD))
         << "Tab did not move the focus in the confirmation";
     key("Return");
   }

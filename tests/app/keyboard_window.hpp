@@ -86,7 +86,7 @@ class KeyboardWindow : public ProgramWindow {
   // A frame that never shows is kept under the wait's name.
   std::optional<Image> wait_for(const std::function<bool(const Image&)>& ready,
                                 const std::string& name) {
-    return settled_frame([this] { return capture(); }, ready, std::chrono::seconds(30),
+    return settled_frame([this] { return capture(); }, ready, HANG_GUARD,
                          "keyboard-timed-out-" + name);
   }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/child_process.hpp"
+#include "support/hang_guard.hpp"
 #include "support/temp_dir.hpp"
 #include "support/xvfb.hpp"
 #include "x11_window.hpp"

@@ -46,8 +46,8 @@ TEST_F(ProgramRun, OpensItsWindowAnswersThePageAndEndsWhenTheWindowCloses) {
   X11Connection x(virtual_display().name());
   ASSERT_TRUE(x.connected());
   std::optional<Window> window;
-  ASSERT_TRUE(
-      wait_until([&] { return (window = x.find_window("Tarnwick")) || !program.running(); }, 30s));
+  ASSERT_TRUE(wait_until([&] { return (window = x.find_window("Tarnwick")) || !program.running(); },
+                         HANG_GUARD));
   ASSERT_TRUE(window.has_value()) << program.standard_error();
 
   EXPECT_EQ(x.size(*window), std::make_pair(WIDTH, HEIGHT));
@@ -76,14 +76,14 @@ TEST_F(ProgramRun, OpensItsWindowAnswersThePageAndEndsWhenTheWindowCloses) {
         pixels = x.capture(*window, WIDTH, HEIGHT);
         return !pixels.empty() && near(probe(), FIRST_RUN_BADGE);
       },
-      30s);
+      HANG_GUARD);
   ASSERT_FALSE(pixels.empty());
   save_png(pixels, WIDTH, HEIGHT, ARTIFACTS / "tarnwick-window.png");
   EXPECT_TRUE(near(probe(), FIRST_RUN_BADGE))
       << "the page's call was not answered; see the screenshot in " << ARTIFACTS;
 
   x.request_close(*window);
-  EXPECT_EQ(program.exit_status(15s), 0);
+  EXPECT_EQ(program.exit_status(HANG_GUARD), 0);
   EXPECT_EQ(program.standard_error(), "");
 
   // A first run keeps its books in memory: no database file, and nothing outside the data
@@ -98,7 +98,7 @@ TEST_F(ProgramRun, OpensItsWindowAnswersThePageAndEndsWhenTheWindowCloses) {
 
 TEST_F(ProgramRun, WithoutADisplayTheBuildFailureStopsTheStart) {
   Program program(home_, false);
-  EXPECT_EQ(program.exit_status(30s), 1);
+  EXPECT_EQ(program.exit_status(HANG_GUARD), 1);
   EXPECT_EQ(program.standard_error(), "启动 Tarnwick 时出错: cannot open the display\n");
 }
 

@@ -101,7 +101,7 @@ inline void with_serve(const TempDir& home, const std::function<void(const Invok
   const std::string prefix = "listening on http://127.0.0.1:";
   ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
   httplib::Client client("127.0.0.1", std::stoi(line.substr(prefix.size())));
-  client.set_read_timeout(std::chrono::seconds(60));
+  client.set_read_timeout(HANG_GUARD);
   body([&](const std::string& cmd, const std::string& args) {
     return client.Post("/invoke/" + cmd, args, "application/json");
   });
@@ -171,7 +171,8 @@ class ProgramWindow : public ::testing::Test {
     using namespace std::chrono_literals;
     ASSERT_TRUE(x_.connected());
     program_.emplace(std::vector<std::string>{TARNWICK_PROGRAM}, program_environment(home_, true));
-    for (auto waited = 0ms; !window_ && waited < 30s && program_->running(); waited += 100ms) {
+    for (auto waited = 0ms; !window_ && waited < HANG_GUARD && program_->running();
+         waited += 100ms) {
       std::this_thread::sleep_for(100ms);
       window_ = x_.find_window("Tarnwick");
     }
@@ -181,7 +182,7 @@ class ProgramWindow : public ::testing::Test {
   void close_window() {
     if (!window_) return;
     x_.request_close(*window_);
-    EXPECT_EQ(program_->exit_status(std::chrono::seconds(15)), 0);
+    EXPECT_EQ(program_->exit_status(HANG_GUARD), 0);
     window_.reset();
   }
 

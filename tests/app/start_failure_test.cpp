@@ -41,7 +41,8 @@ class PrimarySelection {
     XConvertSelection(display_, XA_PRIMARY, utf8, into, window_, CurrentTime);
     XEvent answer{};
     const bool answered = wait_until(
-        [&] { return XCheckTypedWindowEvent(display_, window_, SelectionNotify, &answer); }, 10s);
+        [&] { return XCheckTypedWindowEvent(display_, window_, SelectionNotify, &answer); },
+        HANG_GUARD);
     if (!answered || answer.xselection.property == None) return std::nullopt;
     Atom type = 0;
     int format = 0;
@@ -86,8 +87,8 @@ class StartFailure : public ::testing::Test {
   // can be selected, and Return closes it. Then the program ends as it always did.
   void expect_stop_dialog(Program& program, const std::string& message, const std::string& shot) {
     std::optional<Window> dialog;
-    ASSERT_TRUE(
-        wait_until([&] { return (dialog = window_of(program)) || !program.running(); }, 30s));
+    ASSERT_TRUE(wait_until([&] { return (dialog = window_of(program)) || !program.running(); },
+                           HANG_GUARD));
     ASSERT_TRUE(dialog) << "no dialog; the program wrote: " << program.standard_error();
     EXPECT_EQ(x_.title(*dialog), "Tarnwick");
 
@@ -101,7 +102,7 @@ class StartFailure : public ::testing::Test {
                  std::ranges::any_of(frame.pixels,
                                      [&](const Rgb& p) { return p != frame.pixels.front(); });
         },
-        30s))
+        HANG_GUARD))
         << "the dialog was never drawn";
     save_png(frame, shot);
     EXPECT_LT(std::ranges::count_if(frame.pixels, light), long(frame.pixels.size() / 4))
@@ -112,11 +113,11 @@ class StartFailure : public ::testing::Test {
     xdotool({"key", "Tab"});
     PrimarySelection selection(virtual_display().name());
     std::optional<std::string> selected;
-    wait_until([&] { return (selected = selection.text()) == message; }, 30s);
+    wait_until([&] { return (selected = selection.text()) == message; }, HANG_GUARD);
     EXPECT_EQ(selected.value_or("(nothing selected)"), message);
 
     xdotool({"key", "shift+Tab", "Return"});
-    EXPECT_EQ(program.exit_status(30s), 1) << "Return did not close the dialog";
+    EXPECT_EQ(program.exit_status(HANG_GUARD), 1) << "Return did not close the dialog";
     EXPECT_EQ(program.standard_error(), message + "\n");
   }
 
@@ -129,8 +130,8 @@ TEST_F(StartFailure, ASecondStartOverTheFolderOfARunningWindowSaysSoAndTheFirstG
   Program first(home_, true);
   ASSERT_TRUE(x_.connected());
   std::optional<Window> window;
-  ASSERT_TRUE(
-      wait_until([&] { return (window = x_.find_window("Tarnwick")) || !first.running(); }, 30s));
+  ASSERT_TRUE(wait_until([&] { return (window = x_.find_window("Tarnwick")) || !first.running(); },
+                         HANG_GUARD));
   ASSERT_TRUE(window) << first.standard_error();
   ASSERT_TRUE(first.running()) << first.standard_error();
 
@@ -141,7 +142,7 @@ TEST_F(StartFailure, ASecondStartOverTheFolderOfARunningWindowSaysSoAndTheFirstG
   EXPECT_TRUE(first.running());
   EXPECT_EQ(x_.find_window("Tarnwick"), window) << "the first window did not go on";
   x_.request_close(*window);
-  EXPECT_EQ(first.exit_status(15s), 0);
+  EXPECT_EQ(first.exit_status(HANG_GUARD), 0);
   EXPECT_EQ(first.standard_error(), "");
 }
 

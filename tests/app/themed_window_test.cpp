@@ -123,7 +123,7 @@ class ThemedWindow : public ProgramWindow {
   // Waits for the window, or for what `grab` captures instead, to settle on what `ready`
   // looks for.
   std::optional<Image> wait_for(const std::function<bool(const Image&)>& ready,
-                                std::chrono::milliseconds limit = 30s,
+                                std::chrono::milliseconds limit = HANG_GUARD,
                                 std::function<Image()> grab = {}) {
     if (!grab) grab = [this] { return capture(); };
     return settled_frame(grab, ready, limit, "window-timed-out");
@@ -162,15 +162,13 @@ class ThemedWindow : public ProgramWindow {
       xdotool({"key", "ctrl+a", "BackSpace"});
       xdotool({"type", "--delay", "80", PASSWORD});
       xdotool({"key", "Return"});
-      unlocked = wait_for(
-          [&](const Image& f) {
-            if (unlock_screen(f) && !unlock_button(f)) {
-              if (!pending_shown_) save_png(f, "window-unlock-pending");
-              pending_shown_ = true;
-            }
-            return item_active(f, DASHBOARD);
-          },
-          30s);
+      unlocked = wait_for([&](const Image& f) {
+        if (unlock_screen(f) && !unlock_button(f)) {
+          if (!pending_shown_) save_png(f, "window-unlock-pending");
+          pending_shown_ = true;
+        }
+        return item_active(f, DASHBOARD);
+      });
     }
     ASSERT_TRUE(unlocked) << "the books did not unlock";
     dashboard_ = std::move(*unlocked);
@@ -270,7 +268,7 @@ TEST_F(ThemedWindow, TheVoidConfirmationAndTheOpenAccountListAreDark) {
           const Box changed = changed_box(*list, f);
           return changed.w >= 200 && changed.h >= 80;
         },
-        30s, [this] { return capture_screen(); });
+        HANG_GUARD, [this] { return capture_screen(); });
     ASSERT_TRUE(asked) << "no confirmation";
     save_png(*asked, std::string("window-void-confirmation-") + name);
     EXPECT_LT(longest_light_run(*asked), 120) << "a light confirmation";
@@ -282,7 +280,7 @@ TEST_F(ThemedWindow, TheVoidConfirmationAndTheOpenAccountListAreDark) {
     std::vector<std::string> pressed = {"key"};
     pressed.insert(pressed.end(), keys.begin(), keys.end());
     xdotool(pressed);
-    for (auto waited = 0ms; x_.find_transient_for(*window_) && waited < 30s; waited += 100ms)
+    for (auto waited = 0ms; x_.find_transient_for(*window_) && waited < HANG_GUARD; waited += 100ms)
       std::this_thread::sleep_for(100ms);
     ASSERT_FALSE(x_.find_transient_for(*window_)) << "the confirmation stayed open";
     EXPECT_TRUE(wait_for([&](const Image& f) { return void_buttons(f).size() == left; }))
@@ -306,7 +304,7 @@ TEST_F(ThemedWindow, TheVoidConfirmationAndTheOpenAccountListAreDark) {
         const Box changed = changed_box(*form, f);
         return changed.w >= account->w - 10 && changed.h >= 200;
       },
-      30s, [this] { return capture_screen(); });
+      HANG_GUARD, [this] { return capture_screen(); });
   ASSERT_TRUE(open) << "the account list did not open";
   save_png(*open, "window-account-list-open");
   EXPECT_LT(longest_light_run(*open), 120) << "a light account list";
@@ -363,7 +361,7 @@ TEST_F(ThemedWindow, AFailedUnlockKeepsItsMessageThroughASidebarClickMadeWhileIt
     xdotool({"key", "ctrl+a", "BackSpace"});
     xdotool({"type", "--delay", "80", "1999123111"});
     xdotool({"key", "Return"});
-    ASSERT_TRUE(wait_until(waiting, 30s)) << "the unlock never waited out its back-off";
+    ASSERT_TRUE(wait_until(waiting, HANG_GUARD)) << "the unlock never waited out its back-off";
     click(ITEM_X, ITEM_Y[TRANSACTIONS]);
     clicked_while_waiting = waiting();
   }

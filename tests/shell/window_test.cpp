@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -14,6 +15,7 @@
 
 #include "base/json_out.hpp"
 #include "shell/shell.hpp"
+#include "support/hang_guard.hpp"
 #include "support/temp_dir.hpp"
 #include "support/xvfb.hpp"
 #include "test_assets.hpp"
@@ -162,7 +164,7 @@ class ShellWindow : public ::testing::Test {
       return {};
     }
     g_timeout_add_seconds(
-        30,
+        std::chrono::duration_cast<std::chrono::seconds>(HANG_GUARD).count(),
         [](gpointer) -> gboolean {
           ADD_FAILURE() << "the page did not report, or what follows its report did not end";
           close_all_windows();
