@@ -135,9 +135,11 @@ const std::vector<std::pair<std::string, nlohmann::json>> FIRST_SET_UP_CALLS = {
      {{"password", NEW_PASSWORD}, {"securityQuestion", "问题"}, {"securityAnswer", "答案"}}}};
 const Flow FIRST_SET_UP{"first_set_up", Before::nothing, FIRST_SET_UP_CALLS, std::nullopt};
 // The migration commits each table of the old books on its own: well over a hundred
-// writes, and many opens, syncs and removals.
+// writes, and many opens, syncs and removals; shared out so that each case stays short on
+// a machine of two busy cores.
+constexpr int OLD_BOOKS_SHARDS = 6;
 const Flow FIRST_SET_UP_OVER_OLD_BOOKS{"first_set_up_over_old_books", Before::old_books,
-                                       FIRST_SET_UP_CALLS, std::nullopt, 3};
+                                       FIRST_SET_UP_CALLS, std::nullopt, OLD_BOOKS_SHARDS};
 const Flow SET_UP_AGAIN{"set_up_again",
                         Before::set_up,
                         {{"cmd_unlock", {{"password", KNOWN_PASSWORD}}},
@@ -200,21 +202,22 @@ INSTANTIATE_TEST_SUITE_P(FirstSetUpOnAFullDisk, FailedBridge,
 INSTANTIATE_TEST_SUITE_P(KilledOverOldBooks, FailedBridge,
                          testing::Combine(testing::Values(FIRST_SET_UP_OVER_OLD_BOOKS),
                                           testing::Values("rename", "fsync", "unlink"),
-                                          testing::Values(Fault::kill), testing::Values(0, 1, 2)),
+                                          testing::Values(Fault::kill),
+                                          testing::Range(0, OLD_BOOKS_SHARDS)),
                          [](const auto& info) { return case_name(info); });
 
 INSTANTIATE_TEST_SUITE_P(FailedWithEIOOverOldBooks, FailedBridge,
                          testing::Combine(testing::Values(FIRST_SET_UP_OVER_OLD_BOOKS),
                                           testing::ValuesIn(FIRST_SET_UP_CALLS_FAILED),
                                           testing::Values(Fault::io_error),
-                                          testing::Values(0, 1, 2)),
+                                          testing::Range(0, OLD_BOOKS_SHARDS)),
                          [](const auto& info) { return case_name(info); });
 
 INSTANTIATE_TEST_SUITE_P(OnAFullDiskOverOldBooks, FailedBridge,
                          testing::Combine(testing::Values(FIRST_SET_UP_OVER_OLD_BOOKS),
                                           testing::Values("write", "pwrite64"),
                                           testing::Values(Fault::disk_full),
-                                          testing::Values(0, 1, 2)),
+                                          testing::Range(0, OLD_BOOKS_SHARDS)),
                          [](const auto& info) { return case_name(info); });
 
 }  // namespace
