@@ -18,8 +18,9 @@ Status reopen_books_whose_cipher_failed(const std::filesystem::path& data_dir, C
   const std::string key_text = database_key_text_in(text_of(key_file->content));
   if (key_text.empty()) return fail(empty_key_message(key_path));
   const std::string db_path = database_path(data_dir);
-  if (auto books = probe_books_file(db_path); !books) {
-    return fail(unreadable_books_message(books.error()));
+  // The start's probe tells a file it cannot read; one that is gone fails the open below.
+  if (auto probed = probe_books_file(db_path); !probed) {
+    return fail(unreadable_books_message(probed.error()));
   }
   auto books = open_existing_encrypted(db_path, key_text);
   if (!books) return fail(unopenable_books_message(books.error()));

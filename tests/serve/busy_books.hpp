@@ -15,6 +15,15 @@
 
 namespace tarnwick {
 
+// The arguments of a posting of `amount` from income to the bank.
+inline nlohmann::json posting(const std::string& memo, double amount) {
+  return {{"date", "2026-01-02"},
+          {"memo", memo},
+          {"entries",
+           {{{"account_id", 2}, {"debit_amount", amount}, {"credit_amount", 0}},
+            {{"account_id", 8}, {"debit_amount", 0}, {"credit_amount", amount}}}}};
+}
+
 // Books set up with the known password and many postings over nested accounts of every
 // type, some voided, a third dated today so that the month's figures move; and the means
 // to fail the bridge's reads of them.

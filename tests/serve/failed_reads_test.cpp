@@ -148,13 +148,7 @@ TEST_F(FailedReads, BooksMovedAwayAreNotMadeAnewWhenAReadOfThemFails) {
       nlohmann::json("无法打开加密数据库（密钥不匹配或数据库损坏）: unable to open database file")
           .dump()};
   for (const auto& [name, answer] : answers(bridge)) EXPECT_EQ(answer, cannot_open) << name;
-  EXPECT_EQ(bridge.call("cmd_post_transaction",
-                        {{"date", "2026-01-01"},
-                         {"memo", "lost"},
-                         {"entries",
-                          {{{"account_id", 2}, {"debit_amount", 1}, {"credit_amount", 0}},
-                           {{"account_id", 7}, {"debit_amount", 0}, {"credit_amount", 1}}}}}),
-            cannot_open);
+  EXPECT_EQ(bridge.call("cmd_post_transaction", posting("lost", 1)), cannot_open);
   EXPECT_FALSE(fs::exists(db_path()));
 
   fs::rename(away, db_path());

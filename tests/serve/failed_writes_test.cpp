@@ -25,14 +25,7 @@ struct WriteCase {
 
 const std::vector<WriteCase>& write_cases() {
   static const std::vector<WriteCase> cases = {
-      {"cmd_post_transaction",
-       [](const json&) {
-         return json{{"date", "2026-01-02"},
-                     {"memo", "posted"},
-                     {"entries",
-                      {{{"account_id", 2}, {"debit_amount", 7.5}, {"credit_amount", 0}},
-                       {{"account_id", 8}, {"debit_amount", 0}, {"credit_amount", 7.5}}}}};
-       },
+      {"cmd_post_transaction", [](const json&) { return posting("posted", 7.5); },
        [](json before, const json& answer) {
          before.insert(before.begin(), answer);
          return before;
