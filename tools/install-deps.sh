@@ -5,7 +5,7 @@ set -eu
 PACKAGES="cmake ninja-build g++ pkg-config libssl-dev nlohmann-json3-dev libbrotli-dev
 libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
 libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth x11-utils xdotool chromium strace
-fonts-wqy-microhei locales"
+fonts-wqy-microhei locales tzdata"
 
 missing=""
 for pkg in $PACKAGES; do

@@ -12,6 +12,9 @@ class SystemClock final : public Clock {
 
   LocalDate today() override {
     std::time_t seconds = std::chrono::system_clock::to_time_t(now());
+    // localtime_r reads the machine's zone only once a process; tzset reads it again
+    // whenever it has changed since.
+    tzset();
     std::tm local{};
     localtime_r(&seconds, &local);
     return LocalDate{local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
