@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -125,34 +126,65 @@ TEST_F(FailedReads, AFaultThatLastsFailsEachCommandAndTheFirstOneAfterItAnswersW
   }
 }
 
-// Books moved away while the program runs, then a read of them that fails: no new books
-// are made in their place, and every command fails until they are back, when the commands
-// answer from them as before.
-TEST_F(FailedReads, BooksMovedAwayAreNotMadeAnewWhenAReadOfThemFails) {
+// What may stand where the books or their key were, once they are moved away while the
+// program runs: nothing, or a file that holds no encrypted books.
+struct InPlaceOfTheBooks {
+  const char* name;
+  bool key_moved;                      // else the books
+  std::optional<std::string> content;  // of the file put in their place
+  std::string refusal;                 // the text, before the file's path
+};
+
+// A plaintext database, as an earlier version left its books.
+std::string plaintext_books(const fs::path& scratch) {
+  {
+    auto conn = Connection::open(scratch.string());
+    EXPECT_TRUE(conn && conn->execute_batch("CREATE TABLE notes (text TEXT);").has_value());
+  }
+  return read_bytes(scratch);
+}
+
+// Books or their key moved away, and then a read of the books that fails: what stands in
+// their place is never opened as the books, nor written, nor made anew; every command
+// fails, naming the file, until they are back, when the next command answers from them.
+TEST_F(FailedReads, BooksOrTheirKeyGoneWhenAReadOfThemFailsAreRefusedUntilTheyAreBack) {
   Bridge bridge;
   unlock(bridge);
   const auto clean = answers(bridge);
-  change_the_file();
-  const fs::path away = dir().parent_path() / "away.db";
-  fs::rename(db_path(), away);
-  // The first read, of the change counter, lies outside the cipher: a page read must fail.
-  fail_reads(bridge, "2+", away);
-  auto failed = bridge.call("cmd_get_transactions");
-  bridge.untrace();
-  ASSERT_TRUE(failed) << "the bridge died";
-  EXPECT_TRUE(injected());
-  EXPECT_EQ(failed->first, 400) << failed->second;
+  const fs::path away = dir().parent_path() / "away";
+  const std::string plaintext = plaintext_books(dir().parent_path() / "plain.db");
+  for (const InPlaceOfTheBooks& row : {
+           InPlaceOfTheBooks{"no books", false, std::nullopt, "数据库文件不存在："},
+           InPlaceOfTheBooks{"an empty file", false, "", "数据库文件未加密："},
+           InPlaceOfTheBooks{"plaintext books", false, plaintext, "数据库文件未加密："},
+           InPlaceOfTheBooks{"no key file", true, std::nullopt, "数据库密钥文件不存在："},
+       }) {
+    SCOPED_TRACE(row.name);
+    const std::string moved = row.key_moved ? file(".tnk_dbkey") : db_path();
+    change_the_file();
+    fs::rename(moved, away);
+    if (row.content) write_bytes(moved, *row.content);
+    // The first read, of the change counter, lies outside the cipher: a page read must fail.
+    fail_reads(bridge, "2+", row.key_moved ? fs::path(db_path()) : away);
+    auto failed = bridge.call("cmd_get_transactions");
+    bridge.untrace();
+    ASSERT_TRUE(failed) << "the bridge died";
+    EXPECT_TRUE(injected());
+    EXPECT_EQ(failed->first, 400) << failed->second;
 
-  const Answer cannot_open{
-      400,
-      nlohmann::json("无法打开加密数据库（密钥不匹配或数据库损坏）: unable to open database file")
-          .dump()};
-  for (const auto& [name, answer] : answers(bridge)) EXPECT_EQ(answer, cannot_open) << name;
-  EXPECT_EQ(bridge.call("cmd_post_transaction", posting("lost", 1)), cannot_open);
-  EXPECT_FALSE(fs::exists(db_path()));
+    const Answer refused{400, nlohmann::json(row.refusal + moved).dump()};
+    for (const auto& [name, answer] : answers(bridge)) EXPECT_EQ(answer, refused) << name;
+    EXPECT_EQ(bridge.call("cmd_post_transaction", posting("lost", 1)), refused);
+    if (row.content) {
+      EXPECT_EQ(read_bytes(moved), *row.content) << "what stood there was written";
+    } else {
+      EXPECT_FALSE(fs::exists(moved)) << "the file was made anew";
+    }
+    EXPECT_FALSE(fs::exists(db_path() + "-journal"));
 
-  fs::rename(away, db_path());
-  EXPECT_EQ(answers(bridge), clean);
+    fs::rename(away, moved);
+    EXPECT_EQ(answers(bridge), clean);
+  }
 }
 
 TEST_F(FailedReads, APageThatFailsItsCheckFailsTheCommandsThatReadIt) {
