@@ -226,9 +226,12 @@ TEST_F(LongListWindow, AVoidByKeyboardFarDownKeepsTheListWhereItWasAndFocusesThe
       "long-list"))
       << "no list";
   // From the transactions item, clicked: two items, the scroll area and the "+" button,
-  // then the void buttons row by row; the 25th of 30, known by the five below it at the
-  // list's end, and not by a ring that the Tabs still on their way will move on.
+  // then the void buttons row by row: the 25th of 30. Where the engine brings a button
+  // into view after a quick run of keys is its own, so Page Down, more often than the
+  // list needs from anywhere, then puts the list at its end: keys follow the Tabs in
+  // order and move no focus. There the 25th is known by the five buttons below it.
   key("Tab", 4 + 25);
+  key("Next", 4);
   const auto far_down = wait_for(
       [](const Image& f) {
         const auto ringed = ringed_void_button(f);
