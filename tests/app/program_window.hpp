@@ -135,30 +135,34 @@ inline void post_transaction(const Invoke& invoke, const std::string& memo, int 
 
 // Polls `grab` (the window of an outside process) until it shows what `ready` looks for,
 // then until two frames in a row agree, so that no transition or smooth scroll is
-// half-way. The last frame of a wait that runs out is kept as `timed_out`.
+// half-way. A frame that settles where `ready` no longer holds was only passing through,
+// and the wait goes on. The last frame of a wait that runs out is kept as `timed_out`.
 inline std::optional<Image> settled_frame(const std::function<Image()>& grab,
                                           const std::function<bool(const Image&)>& ready,
                                           std::chrono::milliseconds limit,
                                           const std::string& timed_out) {
   using namespace std::chrono_literals;
+  const auto shows = [&](const Image& frame) {
+    return frame.pixels.size() == size_t(WIDTH * HEIGHT) && ready(frame);
+  };
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   Image frame;
-  bool shown = false;
-  for (auto waited = 0ms; !shown && waited < limit; waited += 100ms) {
+  while (std::chrono::steady_clock::now() < deadline) {
     frame = grab();
-    shown = frame.pixels.size() == size_t(WIDTH * HEIGHT) && ready(frame);
-    if (!shown) std::this_thread::sleep_for(100ms);
+    if (!shows(frame)) {
+      std::this_thread::sleep_for(100ms);
+      continue;
+    }
+    for (auto waited = 0ms; waited < 10s; waited += 150ms) {
+      std::this_thread::sleep_for(150ms);
+      Image next = grab();
+      if (next == frame) break;
+      frame = std::move(next);
+    }
+    if (shows(frame)) return frame;
   }
-  if (!shown) {
-    save_png(frame, timed_out);
-    return std::nullopt;
-  }
-  for (auto waited = 0ms; waited < 10s; waited += 150ms) {
-    std::this_thread::sleep_for(150ms);
-    Image next = grab();
-    if (next == frame) break;
-    frame = std::move(next);
-  }
-  return frame;
+  save_png(frame, timed_out);
+  return std::nullopt;
 }
 
 // Each case sets its books up, then opens the window over them; the window is closed as
