@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -11,6 +10,7 @@
 #include <ctime>
 #include <string>
 
+#include "support/own_mount_namespace.hpp"
 #include "support/temp_dir.hpp"
 
 // The machine's time zone, as the processes that this one starts see it while it lives: a
@@ -45,9 +45,7 @@ class MachineZone {
   static constexpr const char* LOCALTIME = "/etc/localtime";
 
   void mount() {
-    ASSERT_EQ(::unshare(CLONE_NEWNS), 0) << std::strerror(errno);
-    ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0)
-        << std::strerror(errno);
+    ASSERT_NO_FATAL_FAILURE(enter_own_mount_namespace());
     ASSERT_EQ(::mount(copy_.c_str(), LOCALTIME, nullptr, MS_BIND, nullptr), 0)
         << std::strerror(errno);
     mounted_ = true;

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+
+#include "support/own_mount_namespace.hpp"
 
 // Makes a folder read-only for this process while it lives: a read-only bind mount over
 // it, in a mount namespace of the process's own, so that nothing of it outlives the test.
@@ -22,9 +23,7 @@ class ReadOnlyFolder {
 
  private:
   void mount() {
-    ASSERT_EQ(::unshare(CLONE_NEWNS), 0) << std::strerror(errno);
-    ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0)
-        << std::strerror(errno);
+    ASSERT_NO_FATAL_FAILURE(enter_own_mount_namespace());
     ASSERT_EQ(::mount(folder_.c_str(), folder_.c_str(), nullptr, MS_BIND, nullptr), 0)
         << std::strerror(errno);
     mounted_ = true;
